@@ -1,0 +1,17 @@
+// Small text helpers: printf-style formatting into std::string, Go-style quoting.
+#pragma once
+
+#include <cstdarg>
+#include <string>
+#include <string_view>
+
+namespace kelvra {
+
+std::string 형식(const char* 형식문, ...) __attribute__((format(printf, 1, 2)));
+std::string 형식목록(const char* 형식문, va_list 인자);
+
+// The text in double quotes with escapes for quotes, backslashes and control
+// characters, as error messages show a user's value ("알 수 없는 -mode \"HOST\"").
+std::string 따옴표(std::string_view 값);
+
+}  // namespace kelvra

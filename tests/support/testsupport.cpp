@@ -1,0 +1,127 @@
+#include "support/testsupport.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
+namespace kelvra::시험 {
+
+namespace fs = std::filesystem;
+
+임시폴더::임시폴더() {
+  std::string 틀 = (fs::temp_directory_path() / "kelvra-test-XXXXXX").string();
+  if (!mkdtemp(틀.data())) throw std::runtime_error("mkdtemp failed");
+  경로_ = 틀;
+}
+
+임시폴더::~임시폴더() {
+  std::error_code 무시;
+  fs::remove_all(경로_, 무시);
+}
+
+namespace {
+
+// Reads both pipes until they close, writing 입력 to the child as it can take it.
+void 파이프돌리기(int 입력fd, const std::string& 입력, int 출력fd, int 오류fd, 실행결과& r) {
+  size_t 보냄 = 0;
+  if (입력.empty()) close(입력fd), 입력fd = -1;
+  while (출력fd >= 0 || 오류fd >= 0) {
+    pollfd fds[3] = {{출력fd, POLLIN, 0}, {오류fd, POLLIN, 0}, {입력fd, POLLOUT, 0}};
+    if (poll(fds, 3, -1) < 0) continue;
+    char 버퍼[65536];
+    for (int k = 0; k < 2; ++k) {
+      int& fd = k == 0 ? 출력fd : 오류fd;
+      if (fd < 0 || !(fds[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      const ssize_t n = read(fd, 버퍼, sizeof 버퍼);
+      if (n <= 0) {
+        close(fd);
+        fd = -1;
+      } else {
+        (k == 0 ? r.표준출력 : r.표준오류).append(버퍼, static_cast<size_t>(n));
+      }
+    }
+    if (입력fd >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
+      const ssize_t n = write(입력fd, 입력.data() + 보냄, 입력.size() - 보냄);
+      if (n > 0) 보냄 += static_cast<size_t>(n);
+      if (n <= 0 || 보냄 == 입력.size()) close(입력fd), 입력fd = -1;
+    }
+  }
+  if (입력fd >= 0) close(입력fd);
+}
+
+}  // namespace
+
+실행결과 실행하기(const std::vector<std::string>& 명령, const std::string& 입력) {
+  int 안[2], 밖[2], 오[2];
+  if (pipe(안) || pipe(밖) || pipe(오)) throw std::runtime_error("pipe failed");
+  std::vector<char*> argv;
+  for (const auto& a : 명령) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  signal(SIGPIPE, SIG_IGN);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(안[0], 0), dup2(밖[1], 1), dup2(오[1], 2);
+    for (int fd : {안[0], 안[1], 밖[0], 밖[1], 오[0], 오[1]}) close(fd);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(안[0]), close(밖[1]), close(오[1]);
+  실행결과 r;
+  파이프돌리기(안[1], 입력, 밖[0], 오[0], r);
+  int 상태 = 0;
+  waitpid(pid, &상태, 0);
+  r.상태 = WIFEXITED(상태) ? WEXITSTATUS(상태) : 128 + WTERMSIG(상태);
+  return r;
+}
+
+fs::path 빌드경로(const std::string& 상대경로) {
+  const char* 빌드 = std::getenv("KELVRA_BUILD_DIR");
+  return fs::path(빌드 ? 빌드 : ".") / 상대경로;
+}
+
+가상화면::가상화면(int 가로, int 세로, int 깊이) {
+  if (const char* d = std::getenv("DISPLAY")) 이전표시_ = d, 이전표시있음_ = true;
+  int 관[2];
+  if (pipe(관)) return;
+  const std::string 화면 =
+      std::to_string(가로) + "x" + std::to_string(세로) + "x" + std::to_string(깊이);
+  pid_ = fork();
+  if (pid_ == 0) {
+    close(관[0]);
+    const int 널 = open("/dev/null", O_RDWR);
+    dup2(널, 0), dup2(널, 1), dup2(널, 2);
+    const std::string fd = std::to_string(관[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", 화면.c_str(), "-nolisten",
+           "tcp", "-noreset", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(관[1]);
+  // Xvfb writes the display number it chose once it accepts connections.
+  std::string 번호;
+  char c;
+  pollfd p{관[0], POLLIN, 0};
+  while (poll(&p, 1, 20000) > 0 && read(관[0], &c, 1) == 1 && c != '\n') 번호 += c;
+  close(관[0]);
+  if (번호.empty()) return;
+  표시_ = ":" + 번호;
+  setenv("DISPLAY", 표시_.c_str(), 1);
+}
+
+가상화면::~가상화면() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (이전표시있음_) {
+    setenv("DISPLAY", 이전표시_.c_str(), 1);
+  } else {
+    unsetenv("DISPLAY");
+  }
+}
+
+}  // namespace kelvra::시험

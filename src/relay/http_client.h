@@ -1,0 +1,73 @@
+// HTTP클라이언트: the HTTP(S) transport of the relay client, over libcurl.
+//
+// One client serves any number of threads at once. Each request borrows an easy
+// handle from a small pool; the handles share one connection cache, DNS cache
+// and TLS session cache, so connections are reused across requests and
+// threads. The pool lock is held only to borrow and return a handle, never
+// while a request runs.
+//
+// Server certificates are verified against the system trust store, or against
+// the bundle named by SSL_CERT_FILE (and the folder SSL_CERT_DIR) when set.
+// The usual proxy variables (https_proxy, http_proxy, all_proxy, no_proxy) are
+// honoured; loopback addresses never go through a proxy. Redirects are not
+// followed.
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "common/bytes.h"
+#include "common/error.h"
+
+namespace kelvra {
+
+// Canonical header name -> values in the order received.
+using 머리맵 = std::map<std::string, std::vector<std::string>>;
+
+// "x-kelvra-seq" -> "X-Kelvra-Seq": upper case at the start and after each
+// "-", lower case elsewhere. A name with characters outside a header token is
+// returned unchanged.
+std::string 머리이름정규(std::string_view 이름);
+
+struct HTTP요청 {
+  std::string 방법;
+  std::string 주소;
+  std::vector<std::pair<std::string, std::string>> 머리;
+  std::optional<바이트뷰> 몸;                 // borrowed for the call; nullopt: no body
+  std::chrono::milliseconds 시간제한{20000};  // connect, send and the whole answer
+};
+
+struct HTTP결과 {
+  int 상태 = 0;
+  바이트열 몸;
+  머리맵 머리;
+};
+
+class HTTP클라이언트 {
+ public:
+  // 연결재사용 false opens a fresh connection for every request (benchmarks).
+  explicit HTTP클라이언트(bool 연결재사용 = true);
+  ~HTTP클라이언트();
+  HTTP클라이언트(const HTTP클라이언트&) = delete;
+  HTTP클라이언트& operator=(const HTTP클라이언트&) = delete;
+
+  // Checks that a request can be built: a token method and an absolute http
+  // or https address with a host. Errors from here are not worth retrying.
+  static 오류 만들기검사(std::string_view 방법, std::string_view 주소);
+
+  // Sends the request and reads the whole answer. An error is a transport,
+  // TLS, time-out or body-read failure; any HTTP status is a result.
+  std::pair<HTTP결과, 오류> 보내기(const HTTP요청& 요청);
+
+ private:
+  struct 내부;
+  std::unique_ptr<내부> 내_;
+};
+
+}  // namespace kelvra

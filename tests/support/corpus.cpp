@@ -22,8 +22,8 @@ RGBA그림 PNG읽기(const fs::path& 경로) {
     throw std::runtime_error("PNG 읽기 실패: " + 경로.string());
   }
   그림정보.format = PNG_FORMAT_RGBA;
-  RGBA그림 그림 = RGBA그림::새그림(static_cast<int>(그림정보.width),
-                                   static_cast<int>(그림정보.height));
+  RGBA그림 그림 =
+      RGBA그림::새그림(static_cast<int>(그림정보.width), static_cast<int>(그림정보.height));
   if (!png_image_finish_read(&그림정보, nullptr, 그림.화소.data(), 그림.보폭, nullptr)) {
     png_image_free(&그림정보);
     throw std::runtime_error("PNG 풀기 실패: " + 경로.string());

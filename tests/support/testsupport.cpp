@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -77,6 +78,89 @@ void 파이프돌리기(int 입력fd, const std::string& 입력, int 출력fd, i
   waitpid(pid, &상태, 0);
   r.상태 = WIFEXITED(상태) ? WEXITSTATUS(상태) : 128 + WTERMSIG(상태);
   return r;
+}
+
+배경프로세스::배경프로세스(const std::vector<std::string>& 명령,
+                           const std::vector<std::string>& 환경) {
+  int 밖[2], 오[2];
+  if (pipe(밖) || pipe(오)) throw std::runtime_error("pipe failed");
+  std::vector<char*> argv;
+  for (const auto& a : 명령) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_ = fork();
+  if (pid_ == 0) {
+    const int 널 = open("/dev/null", O_RDONLY);
+    dup2(널, 0), dup2(밖[1], 1), dup2(오[1], 2);
+    for (int fd : {밖[0], 밖[1], 오[0], 오[1]}) close(fd);
+    for (const auto& 항목 : 환경) putenv(const_cast<char*>(항목.c_str()));
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(밖[1]), close(오[1]);
+  출력fd_ = 밖[0], 오류fd_ = 오[0];
+}
+
+배경프로세스::~배경프로세스() {
+  if (pid_ > 0 && 상태_ < 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (출력fd_ >= 0) close(출력fd_);
+  if (오류fd_ >= 0) close(오류fd_);
+}
+
+bool 배경프로세스::더읽기(int 제한ms) {
+  if (출력fd_ < 0 && 오류fd_ < 0) return false;
+  pollfd fds[2] = {{출력fd_, POLLIN, 0}, {오류fd_, POLLIN, 0}};
+  if (poll(fds, 2, 제한ms) <= 0) return true;
+  char 버퍼[65536];
+  for (int k = 0; k < 2; ++k) {
+    int& fd = k == 0 ? 출력fd_ : 오류fd_;
+    if (fd < 0 || !(fds[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+    const ssize_t n = read(fd, 버퍼, sizeof 버퍼);
+    if (n <= 0) {
+      close(fd);
+      fd = -1;
+    } else {
+      (k == 0 ? 출력_ : 오류_).append(버퍼, static_cast<size_t>(n));
+    }
+  }
+  return true;
+}
+
+std::string 배경프로세스::줄기다리기(const std::string& 조각, double 제한초) {
+  const auto 끝 = std::chrono::steady_clock::now() + std::chrono::duration<double>(제한초);
+  for (;;) {
+    size_t 줄끝;
+    while ((줄끝 = 출력_.find('\n', 읽은위치_)) != std::string::npos) {
+      std::string 줄 = 출력_.substr(읽은위치_, 줄끝 - 읽은위치_);
+      읽은위치_ = 줄끝 + 1;
+      if (줄.find(조각) != std::string::npos) return 줄;
+    }
+    if (std::chrono::steady_clock::now() >= 끝 || !더읽기(100)) return {};
+  }
+}
+
+void 배경프로세스::신호보내기(int 번호) {
+  if (pid_ > 0 && 상태_ < 0) kill(pid_, 번호);
+}
+
+int 배경프로세스::끝기다리기(double 제한초) {
+  const auto 끝 = std::chrono::steady_clock::now() + std::chrono::duration<double>(제한초);
+  while (상태_ < 0) {
+    int 상태 = 0;
+    if (waitpid(pid_, &상태, WNOHANG) == pid_) {
+      상태_ = WIFEXITED(상태) ? WEXITSTATUS(상태) : 128 + WTERMSIG(상태);
+      break;
+    }
+    if (std::chrono::steady_clock::now() >= 끝) return -1;
+    if (!더읽기(50)) usleep(20000);
+  }
+  // The rest of the output; a child that left the pipes open to a grandchild
+  // does not hold the test for long.
+  const auto 마감 = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while ((출력fd_ >= 0 || 오류fd_ >= 0) && std::chrono::steady_clock::now() < 마감) 더읽기(50);
+  return 상태_;
 }
 
 fs::path 빌드경로(const std::string& 상대경로) {

@@ -34,6 +34,38 @@ struct 실행결과 {
 // and waits for it to end.
 실행결과 실행하기(const std::vector<std::string>& 명령, const std::string& 입력 = "");
 
+// A program running beside the test, its standard output and error read as
+// they come. The process is killed (SIGKILL) if still running when the object goes.
+class 배경프로세스 {
+ public:
+  // 환경 entries ("NAME=value") are added to this process's environment.
+  explicit 배경프로세스(const std::vector<std::string>& 명령,
+                        const std::vector<std::string>& 환경 = {});
+  ~배경프로세스();
+  배경프로세스(const 배경프로세스&) = delete;
+  배경프로세스& operator=(const 배경프로세스&) = delete;
+
+  // Waits up to 제한초 for a line of standard output that contains 조각 and
+  // returns it; empty when none came in time or the output ended.
+  std::string 줄기다리기(const std::string& 조각, double 제한초 = 20);
+  // Sends a signal (SIGINT, SIGTERM, ...).
+  void 신호보내기(int 번호);
+  // Waits up to 제한초 for the end; returns the exit status (128 + signal),
+  // or -1 when it is still running. Reads the rest of the output meanwhile.
+  int 끝기다리기(double 제한초 = 30);
+  // Everything read so far.
+  const std::string& 표준출력() const { return 출력_; }
+  const std::string& 표준오류() const { return 오류_; }
+
+ private:
+  bool 더읽기(int 제한ms);  // false once both outputs have ended
+  pid_t pid_ = -1;
+  int 출력fd_ = -1, 오류fd_ = -1;
+  std::string 출력_, 오류_;
+  size_t 읽은위치_ = 0;
+  int 상태_ = -1;
+};
+
 // A program built in this build tree, e.g. 빌드경로("src/entry/kelvra-remote-host").
 std::filesystem::path 빌드경로(const std::string& 상대경로);
 

@@ -1,0 +1,153 @@
+#include "v3/chainledger.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "common/timefmt.h"
+#include "support/testsupport.h"
+
+namespace kelvra {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::MatchesRegex;
+
+std::string 읽기(const fs::path& 경로) {
+  std::ifstream 입력(경로, std::ios::binary);
+  std::stringstream s;
+  s << 입력.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> 줄들(const std::string& 내용) {
+  std::vector<std::string> 결과;
+  std::stringstream s(내용);
+  for (std::string 줄; std::getline(s, 줄);) 결과.push_back(줄);
+  return 결과;
+}
+
+fs::path 경로로(const std::string& 문) { return fs::path(std::u8string(문.begin(), 문.end())); }
+
+TEST(ChainLedger, RowsHeaderAndHash) {
+  EXPECT_EQ(c해시16({}), "e3b0c44298fc1c14");
+  EXPECT_EQ(장부행("반영", 3, 1500, 1, "a1b2c3d4e5f60718", "ab", "티"),
+            "반영|3|1500|1|a1b2c3d4e5f60718|ab|티");
+  EXPECT_EQ(장부머리줄("ab12cd34ef56", "host", "2025-03-14T09:30:05+09:00"),
+            "#xrv3-장부|판1|ab12cd34ef56|host|2025-03-14T09:30:05+09:00\n"
+            "구분|n|시각ms|c_len|c_sha16|h_n|판정\n");
+}
+
+TEST(ChainLedger, SameDayReopenAppendsWithoutSecondHeader) {
+  시험::임시폴더 폴더;
+  const std::string 디렉토리 = (폴더.경로() / "깊은" / "폴더").string();
+  const auto 지금 = std::chrono::system_clock::now();
+  std::string 첫경로;
+  {
+    auto 장부 = 사슬장부열기(디렉토리, "ab12cd34ef56", "host", 지금);
+    첫경로 = 장부->경로값();
+    장부->쓰기("행1");
+  }
+  auto 장부 = 사슬장부열기(디렉토리, "ab12cd34ef56", "host", 지금);
+  EXPECT_EQ(장부->경로값(), 첫경로);
+  EXPECT_EQ(경로로(첫경로).filename().string(), 날짜여덟자리(지금) + "-ab12cd34ef56-host.psv");
+  장부->쓰기("행2");
+  const auto 줄 = 줄들(읽기(경로로(첫경로)));
+  ASSERT_EQ(줄.size(), 4u);
+  EXPECT_THAT(줄[0], MatchesRegex("#xrv3-장부\\|판1\\|ab12cd34ef56\\|host\\|"
+                                  "[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}"
+                                  "(Z|[+-][0-9]{2}:[0-9]{2})"));
+  EXPECT_EQ(줄[1], "구분|n|시각ms|c_len|c_sha16|h_n|판정");
+  EXPECT_EQ(줄[2], "행1");
+  EXPECT_EQ(줄[3], "행2");
+  EXPECT_EQ(장부->줄수합(), 1);
+}
+
+TEST(ChainLedger, RotatesAfterTenThousandRows) {
+  시험::임시폴더 폴더;
+  auto 장부 = 사슬장부열기(폴더.경로().string(), "short", "view");
+  const std::string 첫경로 = 장부->경로값();
+  EXPECT_THAT(첫경로, ::testing::EndsWith("-short-view.psv"));
+  for (int i = 1; i <= 장부최대행; ++i) 장부->쓰기(std::to_string(i));
+  EXPECT_EQ(장부->경로값(), 첫경로);
+  장부->쓰기("10001");
+  EXPECT_THAT(장부->경로값(), ::testing::EndsWith("-short-view-2.psv"));
+  const auto 첫줄 = 줄들(읽기(경로로(첫경로)));
+  EXPECT_EQ(첫줄.size(), 2u + 장부최대행);
+  EXPECT_EQ(첫줄.back(), "10000");
+  const auto 둘째 = 줄들(읽기(경로로(장부->경로값())));
+  ASSERT_EQ(둘째.size(), 3u);
+  EXPECT_THAT(둘째[0], ::testing::StartsWith("#xrv3-장부|판1|short|view|"));
+  EXPECT_EQ(둘째[2], "10001");
+  EXPECT_EQ(장부->줄수합(), 장부최대행 + 1);
+}
+
+TEST(ChainLedger, RotatesOnSizeCheckedBeforeEachRow) {
+  시험::임시폴더 폴더;
+  auto 장부 = 사슬장부열기(폴더.경로().string(), "r", "host");
+  const std::string 첫경로 = 장부->경로값();
+  const std::string 큰행(2 * 1024 * 1024, 'x');
+  for (int i = 0; i < 3; ++i) 장부->쓰기(큰행);
+  // The third row still fits the check made before it, so the file passes 5 MiB.
+  EXPECT_EQ(장부->경로값(), 첫경로);
+  EXPECT_GT(fs::file_size(경로로(첫경로)), static_cast<uintmax_t>(장부최대바이트));
+  장부->쓰기("다음");
+  EXPECT_THAT(장부->경로값(), ::testing::EndsWith("-r-host-2.psv"));
+}
+
+TEST(ChainLedger, DefaultFolderUnderLocalAppData) {
+  const char* 이전 = std::getenv("LOCALAPPDATA");
+  const std::string 보관 = 이전 ? 이전 : "";
+  setenv("LOCALAPPDATA", "/home/u/AppData/Local", 1);
+  EXPECT_EQ(장부디렉토리("", "host"), "/home/u/AppData/Local/KelvraRemote/장부");
+  EXPECT_EQ(장부디렉토리("/설정/폴더", "view"), "/설정/폴더");
+  if (이전) {
+    setenv("LOCALAPPDATA", 보관.c_str(), 1);
+  } else {
+    unsetenv("LOCALAPPDATA");
+  }
+}
+
+TEST(ChainLedger, OpeningRemovesOnlyOldLedgerFiles) {
+  시험::임시폴더 폴더;
+  const auto 지금 = std::chrono::system_clock::now();
+  const auto 파일만들기 = [&](const std::string& 이름, int 일전) {
+    const fs::path p = 폴더.경로() / 이름;
+    std::ofstream(p) << "x\n";
+    fs::last_write_time(p, std::chrono::file_clock::from_sys(지금 - std::chrono::days(일전)));
+    return p;
+  };
+  const auto 오래된 = 파일만들기("20200101-otherroom123-host.psv", 8);
+  const auto 메모 = 파일만들기("notes-a.psv", 8);
+  const auto 텍스트 = 파일만들기("20200101-otherroom123-host.txt", 8);
+  const auto 최근 = 파일만들기("20200107-otherroom123-view.psv", 6);
+  fs::create_directory(폴더.경로() / "20200101-folder.psv");
+  fs::last_write_time(폴더.경로() / "20200101-folder.psv",
+                      std::chrono::file_clock::from_sys(지금 - std::chrono::days(8)));
+
+  auto 장부 = 사슬장부열기(폴더.경로().string(), "ab12cd34ef56", "host", 지금);
+  EXPECT_FALSE(fs::exists(오래된));
+  EXPECT_TRUE(fs::exists(메모));
+  EXPECT_TRUE(fs::exists(텍스트));
+  EXPECT_TRUE(fs::exists(최근));
+  EXPECT_TRUE(fs::exists(폴더.경로() / "20200101-folder.psv"));
+  EXPECT_TRUE(fs::exists(경로로(장부->경로값())));
+}
+
+TEST(ChainLedger, AbsentLedgerAndUnwritableFolderAreSilent) {
+  장부쓰기(nullptr, "행");
+  EXPECT_EQ(장부경로(nullptr), "");
+  시험::임시폴더 폴더;
+  // A file where the folder should be: nothing can be written, nothing fails.
+  std::ofstream(폴더.경로() / "파일") << "x";
+  auto 장부 = 사슬장부열기((폴더.경로() / "파일" / "아래").string(), "r", "host");
+  장부->쓰기("행");
+  EXPECT_EQ(장부->줄수합(), 0);
+}
+
+}  // namespace
+}  // namespace kelvra

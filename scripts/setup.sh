@@ -10,7 +10,7 @@ packages=(
   libssl-dev openssl libcurl4-openssl-dev
   libdeflate-dev zlib1g-dev libturbojpeg0-dev libpng-dev libfreetype-dev
   nlohmann-json3-dev libcpp-httplib-dev
-  libx11-dev libxext-dev libxfixes-dev libxtst-dev xvfb xauth x11-utils
+  libx11-dev libxext-dev libxfixes-dev libxtst-dev libxrandr-dev xvfb xauth x11-utils
   fonts-nanum xfonts-base
   libgtest-dev libgmock-dev libbenchmark-dev
   iproute2 curl

@@ -1,10 +1,14 @@
 // The RGBA image record of the capture and frame paths: a rectangle, a stride
 // in bytes, and 4 bytes per pixel in the order red, green, blue, alpha.
+// Also the image services between capture and the frame encoders: box-filter
+// downscaling and JPEG encoding. None of them keeps state between calls.
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "common/bytes.h"
+#include "common/error.h"
 
 namespace kelvra {
 
@@ -30,6 +34,31 @@ struct RGBA그림 {
     return static_cast<size_t>(y - 영역.y0) * static_cast<size_t>(보폭) +
            static_cast<size_t>(x - 영역.x0) * 4;
   }
+  // True when 화소 holds every row the rectangle and stride promise.
+  bool 온전한가() const;
 };
+
+struct RGB색 {
+  uint8_t 빨강 = 0, 초록 = 0, 파랑 = 0;
+};
+
+// Paints the part of 칸 (in the image's coordinates) that lies inside the
+// image with 색, alpha 255.
+void 채우기(RGBA그림& 그림, const 사각형& 칸, RGB색 색);
+
+// Downscale by a factor: returns 원본 itself when the factor is 0.999 or more
+// or a side is below 2; otherwise fills 보관 with 축소크기 of the rounded size
+// (each side at least 2) and returns it. The result lives as long as the
+// argument it refers to.
+const RGBA그림& 축소(const RGBA그림& 원본, double 배율, RGBA그림& 보관);
+
+// Box filter to exactly 가로 x 세로 (each at least 1): every destination pixel
+// is the truncated mean of red, green and blue over its source rectangle
+// (at least one pixel), alpha 255. The source alpha is never read.
+RGBA그림 축소크기(const RGBA그림& 원본, int 가로, int 세로);
+
+// Baseline JPEG (4:2:0, accurate integer DCT) at 품질, clamped to 1..100.
+// The error is the encoder's own message.
+std::pair<바이트열, 오류> JPEG인코딩(const RGBA그림& 그림, int 품질);
 
 }  // namespace kelvra

@@ -1,0 +1,186 @@
+// The XTest sender against a private Xvfb: a window of the test's own covers
+// the screen and reports the pointer, button and key events it receives.
+// gtest before Xlib, whose macros (None, Bool) clash with gtest's names.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <poll.h>
+
+#include <chrono>
+#include <optional>
+
+#include "input/inject.h"
+#include "support/testsupport.h"
+
+namespace kelvra {
+namespace {
+
+constexpr int 가로 = 320;
+constexpr int 세로 = 240;
+
+class 시험창 {
+ public:
+  시험창() {
+    표시_ = XOpenDisplay(nullptr);
+    if (!표시_) return;
+    창_ = XCreateSimpleWindow(표시_, DefaultRootWindow(표시_), 0, 0, 가로, 세로, 0, 0, 0);
+    XSelectInput(표시_, 창_,
+                 StructureNotifyMask | PointerMotionMask | ButtonPressMask | ButtonReleaseMask |
+                     KeyPressMask | KeyReleaseMask);
+    XMapWindow(표시_, 창_);
+    다음([](const XEvent& e) { return e.type == MapNotify; });
+    XSetInputFocus(표시_, 창_, RevertToParent, CurrentTime);
+    XSync(표시_, False);
+  }
+  ~시험창() {
+    if (표시_) XCloseDisplay(표시_);
+  }
+  시험창(const 시험창&) = delete;
+  시험창& operator=(const 시험창&) = delete;
+
+  Display* 표시() const { return 표시_; }
+
+  // The next event that 맞음 accepts, skipping others; nothing after 2 s.
+  template <class 조건>
+  std::optional<XEvent> 다음(조건 맞음) {
+    const auto 끝 = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < 끝) {
+      while (XPending(표시_) > 0) {
+        XEvent e;
+        XNextEvent(표시_, &e);
+        if (맞음(e)) return e;
+      }
+      pollfd p{ConnectionNumber(표시_), POLLIN, 0};
+      poll(&p, 1, 50);
+    }
+    return std::nullopt;
+  }
+
+  std::optional<XEvent> 버튼(int 종류, unsigned 번호) {
+    return 다음([&](const XEvent& e) { return e.type == 종류 && e.xbutton.button == 번호; });
+  }
+
+ private:
+  Display* 표시_ = nullptr;
+  Window 창_ = 0;
+};
+
+이벤트 사건(std::string T, double X = 0, double Y = 0) {
+  이벤트 e;
+  e.T = std::move(T);
+  e.X = X;
+  e.Y = Y;
+  return e;
+}
+
+TEST(XTestSender, InjectedInputReachesAWindow) {
+  시험::가상화면 화면(가로, 세로);
+  if (!화면.시작됨()) GTEST_SKIP() << "Xvfb could not be started";
+  시험창 창;
+  ASSERT_NE(창.표시(), nullptr);
+  auto 보내개 = 플랫폼입력보내개만들기();
+  주입기 주입(*보내개);
+
+  주입.주입(사건("move", 0.5, 0.5));
+  auto 이동 = 창.다음([](const XEvent& e) {
+    return e.type == MotionNotify && e.xmotion.x_root == 160 && e.xmotion.y_root == 120;
+  });
+  EXPECT_TRUE(이동) << "no motion to the middle of the screen";
+  Window 뿌리, 자식;
+  int 뿌리x = -1, 뿌리y = -1, 창x, 창y;
+  unsigned 상태;
+  XQueryPointer(창.표시(), DefaultRootWindow(창.표시()), &뿌리, &자식, &뿌리x, &뿌리y, &창x, &창y,
+                &상태);
+  EXPECT_EQ(뿌리x, 160);
+  EXPECT_EQ(뿌리y, 120);
+
+  주입.주입(사건("ldown", 1, 1));
+  auto 누름 = 창.버튼(ButtonPress, 1);
+  ASSERT_TRUE(누름) << "no left button press";
+  EXPECT_EQ(누름->xbutton.x_root, 가로 - 1);
+  EXPECT_EQ(누름->xbutton.y_root, 세로 - 1);
+  주입.주입(사건("lup", 1, 1));
+  EXPECT_TRUE(창.버튼(ButtonRelease, 1));
+  주입.주입(사건("rdown", 0, 0));
+  EXPECT_TRUE(창.버튼(ButtonPress, 3));
+  주입.주입(사건("rup", 0, 0));
+  EXPECT_TRUE(창.버튼(ButtonRelease, 3));
+
+  // 40 units of the viewer's wheel are one notch (120 wheel units).
+  이벤트 휠 = 사건("scroll");
+  휠.DY = 40;
+  주입.주입(휠);
+  EXPECT_TRUE(창.버튼(ButtonPress, 4)) << "wheel forward";
+  EXPECT_TRUE(창.버튼(ButtonRelease, 4));
+  휠.DY = -40;
+  주입.주입(휠);
+  EXPECT_TRUE(창.버튼(ButtonPress, 5)) << "wheel backward";
+
+  이벤트 키 = 사건("kdown");
+  키.K = 0;        // A
+  키.F = 0x20000;  // with Shift
+  주입.주입(키);
+  const KeyCode 쉬프트 = XKeysymToKeycode(창.표시(), XK_Shift_L);
+  const KeyCode 에이 = XKeysymToKeycode(창.표시(), XK_a);
+  auto 쉬프트누름 = 창.다음([&](const XEvent& e) { return e.type == KeyPress; });
+  ASSERT_TRUE(쉬프트누름) << "no key press";
+  EXPECT_EQ(쉬프트누름->xkey.keycode, 쉬프트);
+  auto 에이누름 = 창.다음([&](const XEvent& e) { return e.type == KeyPress; });
+  ASSERT_TRUE(에이누름);
+  EXPECT_EQ(에이누름->xkey.keycode, 에이);
+  EXPECT_TRUE(에이누름->xkey.state & ShiftMask);
+  키.T = "kup";
+  주입.주입(키);
+  auto 에이뗌 = 창.다음([&](const XEvent& e) { return e.type == KeyRelease; });
+  ASSERT_TRUE(에이뗌);
+  EXPECT_EQ(에이뗌->xkey.keycode, 에이);
+  auto 쉬프트뗌 = 창.다음([&](const XEvent& e) { return e.type == KeyRelease; });
+  ASSERT_TRUE(쉬프트뗌);
+  EXPECT_EQ(쉬프트뗌->xkey.keycode, 쉬프트);
+}
+
+TEST(XTestSender, WheelRemaindersAddUpToClicks) {
+  시험::가상화면 화면(가로, 세로);
+  if (!화면.시작됨()) GTEST_SKIP() << "Xvfb could not be started";
+  시험창 창;
+  ASSERT_NE(창.표시(), nullptr);
+  auto 보내개 = 플랫폼입력보내개만들기();
+  입력기록 휠{};
+  휠.Flags = 마우스휠;
+  휠.MouseData = 60;
+  보내개->보내기(휠);
+  XSync(창.표시(), False);
+  휠.Flags = 마우스가로휠;
+  휠.MouseData = static_cast<uint32_t>(-240);
+  보내개->보내기(휠);
+  // Half a notch sends nothing; the horizontal two notches go left (6) first.
+  auto 첫 = 창.다음([](const XEvent& e) { return e.type == ButtonPress; });
+  ASSERT_TRUE(첫);
+  EXPECT_EQ(첫->xbutton.button, 6u);
+  EXPECT_TRUE(창.버튼(ButtonPress, 6)) << "second horizontal click";
+  휠.Flags = 마우스휠;
+  휠.MouseData = 60;
+  보내개->보내기(휠);
+  EXPECT_TRUE(창.버튼(ButtonPress, 4)) << "the two halves make a notch";
+}
+
+TEST(XTestSender, WithoutADisplayRecordsAreDropped) {
+  const char* 이전 = std::getenv("DISPLAY");
+  const std::string 저장 = 이전 ? 이전 : "";
+  setenv("DISPLAY", ":9999", 1);
+  auto 보내개 = 플랫폼입력보내개만들기();
+  입력기록 기록{};
+  기록.종류 = 입력키보드;
+  기록.VK = 'A';
+  보내개->보내기(기록);
+  EXPECT_EQ(보내개->스캔코드('A'), 0);
+  if (이전) {
+    setenv("DISPLAY", 저장.c_str(), 1);
+  } else {
+    unsetenv("DISPLAY");
+  }
+}
+
+}  // namespace
+}  // namespace kelvra

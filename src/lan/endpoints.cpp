@@ -1,0 +1,53 @@
+#include "lan/endpoints.h"
+
+#include <algorithm>
+
+namespace kelvra {
+
+std::optional<IPv4> IPv4로(바이트뷰 IP) {
+  if (IP.size() == 4) return IPv4{IP[0], IP[1], IP[2], IP[3]};
+  if (IP.size() != 16) return std::nullopt;
+  for (size_t k = 0; k < 10; ++k) {
+    if (IP[k] != 0) return std::nullopt;
+  }
+  if (IP[10] != 0xFF || IP[11] != 0xFF) return std::nullopt;
+  return IPv4{IP[12], IP[13], IP[14], IP[15]};
+}
+
+bool 사설출발지인가(바이트뷰 IP) {
+  const auto v4 = IPv4로(IP);
+  if (!v4) return false;
+  const auto [a, b, c, d] = *v4;
+  return a == 10 || (a == 172 && b >= 16 && b <= 31) || (a == 192 && b == 168);
+}
+
+bool 루프백인가(바이트뷰 IP) {
+  const auto v4 = IPv4로(IP);
+  return v4 && (*v4)[0] == 127;
+}
+
+std::vector<IPv4> 사설IPv4목록에서(std::vector<네트워크인터페이스> 목록, size_t 최대,
+                                   bool 루프백허용) {
+  std::sort(목록.begin(), 목록.end(),
+            [](const auto& 가, const auto& 나) { return 가.이름 < 나.이름; });
+  std::vector<IPv4> 결과;
+  for (const auto& 인터페이스 : 목록) {
+    if (!인터페이스.켜짐 || (인터페이스.루프백 && !루프백허용)) continue;
+    for (const auto& 주소 : 인터페이스.주소들) {
+      if (결과.size() >= 최대) return 결과;
+      if (주소.마스크.empty()) continue;
+      const auto v4 = IPv4로(주소.IP);
+      if (!v4) continue;
+      if (사설출발지인가(*v4) || (루프백허용 && 루프백인가(*v4))) 결과.push_back(*v4);
+    }
+  }
+  return 결과;
+}
+
+std::vector<IPv4> 사설IPv4목록(size_t 최대, bool 루프백허용) {
+  auto [목록, 오] = 네트워크인터페이스목록();
+  if (오) return {};
+  return 사설IPv4목록에서(std::move(목록), 최대, 루프백허용);
+}
+
+}  // namespace kelvra

@@ -1,0 +1,36 @@
+// Which addresses the direct path uses: private IPv4 sources, this machine's
+// own private addresses, and the order in which the other side's endpoints
+// are tried.
+//
+// Private here means 10.0.0.0/8, 172.16.0.0/12 and 192.168.0.0/16 only: not
+// loopback, link-local, the shared space 100.64.0.0/10, nor any IPv6 address.
+// An IPv4-mapped IPv6 address (::ffff:a.b.c.d) counts as its IPv4 address.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "common/bytes.h"
+#include "platform/netif.h"
+
+namespace kelvra {
+
+using IPv4 = std::array<uint8_t, 4>;
+
+inline constexpr size_t 끝점최대 = 4;
+
+// The 4-byte form of a 4-byte or IPv4-mapped 16-byte address.
+std::optional<IPv4> IPv4로(바이트뷰 IP);
+bool 사설출발지인가(바이트뷰 IP);
+bool 루프백인가(바이트뷰 IP);
+
+// Up to 최대 private IPv4 addresses of the given interfaces (loopback ones
+// too when 루프백허용), interfaces taken in ascending order of name.
+std::vector<IPv4> 사설IPv4목록에서(std::vector<네트워크인터페이스> 목록, size_t 최대,
+                                   bool 루프백허용);
+// The same for this machine's interfaces; empty when they cannot be read.
+std::vector<IPv4> 사설IPv4목록(size_t 최대, bool 루프백허용);
+
+}  // namespace kelvra

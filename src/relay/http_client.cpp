@@ -158,6 +158,12 @@ HTTP클라이언트::~HTTP클라이언트() {
 
 오류 HTTP클라이언트::만들기검사(std::string_view 방법, std::string_view 주소) {
   if (!토큰인가(방법)) return 오류만들기("잘못된 요청 방법 %s", 따옴표(방법).c_str());
+  // libcurl guesses where a browser would ("http:/api" and "http:///api" become
+  // the host "api"); an address without "scheme://host" is malformed here.
+  const auto 끝 = 주소.find("://");
+  if (끝 == std::string_view::npos || 끝 + 3 == 주소.size() ||
+      std::string_view("/?#").find(주소[끝 + 3]) != std::string_view::npos)
+    return 오류만들기("요청 주소에 호스트가 없습니다: %s", 따옴표(주소).c_str());
   전역초기화();
   std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> u(curl_url(), &curl_url_cleanup);
   if (!u) return 오류만들기("요청 주소를 만들지 못했습니다");
@@ -170,6 +176,11 @@ HTTP클라이언트::~HTTP클라이언트() {
   curl_free(체계);
   if (체계문 != "http" && 체계문 != "https")
     return 오류만들기("지원하지 않는 주소 체계 %s", 따옴표(체계문).c_str());
+  char* 호스트 = nullptr;
+  curl_url_get(u.get(), CURLUPART_HOST, &호스트, 0);
+  const bool 호스트있음 = 호스트 && *호스트;
+  curl_free(호스트);
+  if (!호스트있음) return 오류만들기("요청 주소에 호스트가 없습니다: %s", 따옴표(주소).c_str());
   return {};
 }
 

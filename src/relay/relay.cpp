@@ -49,7 +49,8 @@ std::string 응답::머리값(std::string_view 이름) const {
 }
 
 int64_t 응답::순번() const {
-  std::string_view 값 = 머리값(순번머리);
+  const std::string 머리글 = 머리값(순번머리);
+  std::string_view 값 = 머리글;
   if (값.starts_with('+')) 값.remove_prefix(1);
   int64_t 수 = 0;
   const auto [끝, 결과] = std::from_chars(값.data(), 값.data() + 값.size(), 수);

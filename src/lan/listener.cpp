@@ -118,6 +118,11 @@ void LAN서버::토큰등록(const std::string& 토큰, std::any 라벨) {
   토큰_[토큰] = 토큰정보{지금 + 토큰수명, false, std::move(라벨)};
 }
 
+int LAN서버::미인증수() const {
+  std::lock_guard 잠금(mu_);
+  return 미인증_;
+}
+
 void LAN서버::토큰전부지움() {
   std::lock_guard 잠금(mu_);
   토큰_.clear();

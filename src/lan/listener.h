@@ -32,6 +32,7 @@
 #include "common/context.h"
 #include "common/error.h"
 #include "lan/direct.h"
+#include "lan/endpoints.h"
 #include "platform/socket.h"
 #include "relay/protocol.h"
 
@@ -84,7 +85,7 @@ class LAN서버 {
   struct 선택 {
     시계함수 now;  // token and block times; the steady clock when empty
     // The IPv4 address a connection is judged by; its remote address when empty.
-    std::function<std::array<uint8_t, 4>(const TCP연결&)> 출발지;
+    std::function<IPv4(const TCP연결&)> 출발지;
   };
 
   ~LAN서버();
@@ -99,6 +100,9 @@ class LAN서버 {
   void 닫기();
   // Authenticated connections for the owner.
   수락큐& 수락() { return 수락_; }
+
+  // Connections between their acceptance and the end of their handshake.
+  int 미인증수() const;
 
   // Checks a handshake line, the token table included: (token, reason).
   std::pair<std::string, std::string> 줄검증(std::string_view 줄);
@@ -135,7 +139,7 @@ class LAN서버 {
   const bool 루프백허용_;
   const 시계함수 now_;
   const 로그함수 로그_;
-  const std::function<std::array<uint8_t, 4>(const TCP연결&)> 출발지_;
+  const std::function<IPv4(const TCP연결&)> 출발지_;
 
   mutable std::mutex mu_;
   std::unordered_map<std::string, 토큰정보> 토큰_;  // guarded by mu_

@@ -273,6 +273,18 @@ TEST_F(CaptureX11, EndThenCaptureSetsUpAgain) {
   }
 }
 
+TEST_F(CaptureX11, UnsupportedPixelFormatFailsSetUpEveryTime) {
+  가상화면 화면(160, 120, 16);
+  XVFB_필요(화면);
+  const std::string 기대 = "화면 형식을 지원하지 않습니다 (깊이 16, 화소 16비트)";
+  EXPECT_EQ(캡처초기화().문(), 기대);
+  for (int 차례 = 0; 차례 < 2; ++차례) {
+    auto [그림, 오] = 캡처();
+    EXPECT_EQ(오.문(), 기대);
+    EXPECT_TRUE(그림.화소.empty());
+  }
+}
+
 class DisplayVariable {
  public:
   DisplayVariable() {

@@ -1,0 +1,249 @@
+#include "v3/screen_codec.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "v3/screen_pixels.h"
+#include "v3/screen_tiles.h"
+#include "v3/v3codec.h"
+
+namespace kelvra {
+namespace {
+
+const uint8_t* 행주소(바이트뷰 색, int 폭, int x, int y) {
+  return 색.data() + static_cast<size_t>(y) * static_cast<size_t>(폭) + x;
+}
+
+uint8_t* 행주소(std::span<uint8_t> 색, int 폭, int x, int y) {
+  return 색.data() + static_cast<size_t>(y) * static_cast<size_t>(폭) + x;
+}
+
+// Appends the rows of one tile of 색 to 흐름.
+void 타일붙이기(바이트뷰 색, int 폭, const 사각형& 영역, 바이트열& 흐름) {
+  for (int y = 영역.y0; y < 영역.y1; ++y) {
+    const uint8_t* 행 = 행주소(색, 폭, 영역.x0, y);
+    흐름.insert(흐름.end(), 행, 행 + 영역.가로());
+  }
+}
+
+// (new - base) mod 팔크기, in 0..팔크기-1 also for indices past the palette.
+uint8_t 차분(uint8_t 새, uint8_t 기준, int 팔크기) {
+  int d = static_cast<int>(새) - static_cast<int>(기준);
+  if (d < 0) d += 팔크기;
+  if (d < 0 || d >= 팔크기) d = ((d % 팔크기) + 팔크기) % 팔크기;
+  return static_cast<uint8_t>(d);
+}
+
+void 차분붙이기(바이트뷰 기준, 바이트뷰 새, int 폭, const 사각형& 영역, int 팔크기,
+                바이트열& 흐름) {
+  for (int y = 영역.y0; y < 영역.y1; ++y) {
+    const uint8_t* 기준행 = 행주소(기준, 폭, 영역.x0, y);
+    const uint8_t* 새행 = 행주소(새, 폭, 영역.x0, y);
+    for (int x = 0; x < 영역.가로(); ++x) 흐름.push_back(차분(새행[x], 기준행[x], 팔크기));
+  }
+}
+
+// Fills 머리.화소 from 흐름 (compressed into 압축 when that is smaller).
+void 화소채우기(화면머리& 머리, 바이트뷰 흐름, bool 압축허용, 바이트열& 압축) {
+  머리.화소방식 = 화소압축(흐름, 압축허용, 압축);
+  머리.화소 = 머리.화소방식 == 화소압축됨 ? 바이트뷰(압축) : 흐름;
+}
+
+// The pixel part of a finished message is its tail; views into it survive
+// moves of the vector.
+바이트뷰 꼬리(const 바이트열& 메시지, size_t 길이) {
+  return 바이트뷰(메시지).subspan(메시지.size() - 길이, 길이);
+}
+
+}  // namespace
+
+타일방식 차분선택(바이트뷰 기준, 바이트뷰 새, int 폭, const 사각형& 영역) {
+  const size_t 가로 = static_cast<size_t>(영역.가로());
+  int y = 영역.y0;
+  while (y < 영역.y1 &&
+         std::memcmp(행주소(기준, 폭, 영역.x0, y), 행주소(새, 폭, 영역.x0, y), 가로) == 0) {
+    ++y;
+  }
+  if (y == 영역.y1) return 타일방식::같음;
+  // Rows above y are equal: count from the first differing row on.
+  size_t 다름 = 0;
+  for (; y < 영역.y1; ++y) {
+    const uint8_t* a = 행주소(기준, 폭, 영역.x0, y);
+    const uint8_t* b = 행주소(새, 폭, 영역.x0, y);
+    for (size_t x = 0; x < 가로; ++x) 다름 += a[x] != b[x];
+  }
+  return 4 * 다름 > 가로 * static_cast<size_t>(영역.세로()) ? 타일방식::원본 : 타일방식::차분;
+}
+
+바이트열 화면평문(const 화면머리& 머리) {
+  트릿쓰기 쓰기(v3화면종류);
+  쓰기.바이트.reserve(64 + 5 * 머리.타일Δ.size() + 머리.화소.size());
+  쓰기.정수(머리.키프레임 ? 1 : 0);
+  쓰기.정수(머리.기준Δ);
+  쓰기.정수(머리.시각Δ);
+  쓰기.정수(머리.반영Δ);
+  쓰기.정수(머리.커서Δx);
+  쓰기.정수(머리.커서Δy);
+  쓰기.정수(머리.모양Δ);
+  if (머리.키프레임) {
+    쓰기.정수(머리.폭Δ);
+    쓰기.정수(머리.높이Δ);
+    쓰기.정수(머리.타일크기);
+    쓰기.정수(머리.팔레트형);
+  } else {
+    쓰기.정수(static_cast<int64_t>(머리.타일Δ.size()));
+    쓰기.열(머리.타일Δ);
+  }
+  쓰기.정수(머리.화소방식);
+  쓰기.정수(static_cast<int64_t>(머리.화소.size()));
+  쓰기.구분();
+  if (머리.반영Δ != 0) 쓰기.원시(머리.반영머리);
+  쓰기.원시(머리.화소);
+  return std::move(쓰기.바이트);
+}
+
+키프레임결과 키프레임인코드(바이트뷰 색, int 폭, int 높이, bool 압축허용, 화면머리 머리) {
+  머리.키프레임 = true;
+  머리.기준Δ = 0;
+  머리.폭Δ = 폭;
+  머리.높이Δ = 높이;
+  if (머리.타일크기 == 0) 머리.타일크기 = 기본타일;
+  머리.타일Δ.clear();
+
+  // Frame loops encode every tick: keep the work buffers per thread.
+  thread_local 바이트열 흐름, 압축;
+  흐름.clear();
+  흐름.reserve(static_cast<size_t>(폭) * static_cast<size_t>(높이));
+  const int 개수 = 타일수(폭, 높이, 머리.타일크기);
+  for (int k = 0; k < 개수; ++k) 타일붙이기(색, 폭, 타일영역(폭, 높이, 머리.타일크기, k), 흐름);
+  화소채우기(머리, 흐름, 압축허용, 압축);
+
+  키프레임결과 결과;
+  결과.메시지 = 화면평문(머리);
+  머리.화소 = 꼬리(결과.메시지, 머리.화소.size());
+  결과.머리 = std::move(머리);
+  return 결과;
+}
+
+델타결과 델타인코드(바이트뷰 기준, 바이트뷰 새, int 폭, int 높이, int 타일, 화면머리 머리,
+                    int 팔크기, bool 압축허용) {
+  머리.키프레임 = false;
+  머리.타일Δ.clear();
+  thread_local 바이트열 흐름, 압축;
+  흐름.clear();
+  const int 개수 = 타일수(폭, 높이, 타일);
+  int 이전 = -1;
+  for (int k = 0; k < 개수; ++k) {
+    const 사각형 영역 = 타일영역(폭, 높이, 타일, k);
+    const 타일방식 방식 = 차분선택(기준, 새, 폭, 영역);
+    if (방식 == 타일방식::같음) continue;
+    if (방식 == 타일방식::원본) {
+      머리.타일Δ.push_back(k - 이전);
+      타일붙이기(새, 폭, 영역, 흐름);
+    } else {
+      머리.타일Δ.push_back(-(k - 이전));
+      차분붙이기(기준, 새, 폭, 영역, 팔크기, 흐름);
+    }
+    이전 = k;
+  }
+  화소채우기(머리, 흐름, 압축허용, 압축);
+  return {화면평문(머리), static_cast<int>(머리.타일Δ.size())};
+}
+
+화면해석결과 화면해석(바이트뷰 메시지) {
+  화면해석결과 결과;
+  auto [읽기, 오] = 평문읽기(메시지, v3화면종류);
+  if (오) return {{}, 오};
+  화면머리& 머리 = 결과.머리;
+  const int64_t 키 = 읽기.정수();
+  if (!읽기.오() && 키 != 0 && 키 != 1) return {{}, v3형식오류()};
+  머리.키프레임 = 키 == 1;
+  머리.기준Δ = 읽기.정수();
+  머리.시각Δ = 읽기.정수();
+  머리.반영Δ = 읽기.정수();
+  머리.커서Δx = 읽기.정수();
+  머리.커서Δy = 읽기.정수();
+  머리.모양Δ = 읽기.정수();
+  if (머리.키프레임) {
+    머리.폭Δ = 읽기.정수();
+    머리.높이Δ = 읽기.정수();
+    // TV values fit in int: |v| <= TV최대 < 2^31.
+    머리.타일크기 = static_cast<int>(읽기.정수());
+    머리.팔레트형 = static_cast<int>(읽기.정수());
+  } else {
+    const int64_t n = 읽기.정수();
+    if (!읽기.오() && (n < 0 || n > 타일Δ최대)) return {{}, v3형식오류()};
+    머리.타일Δ = 읽기.열(n);
+  }
+  const int64_t 방식 = 읽기.정수();
+  const int64_t 길이 = 읽기.정수();
+  읽기.구분();
+  if (읽기.오()) return {{}, 읽기.오()};
+  if (머리.반영Δ != 0) 읽기.원시(std::span<uint8_t>(머리.반영머리));
+  if (길이 < 0 || 길이 > 화소길이최대 || (방식 != 화소평문 && 방식 != 화소압축됨)) {
+    return {{}, v3형식오류()};
+  }
+  머리.화소방식 = static_cast<int>(방식);
+  머리.화소 = 읽기.원시(길이);
+  if (오류 끝 = 읽기.끝검사()) return {{}, 끝};
+  return 결과;
+}
+
+델타적용결과 델타적용(바이트뷰 기준, const 화면머리& 머리, int 폭, int 높이, int 타일, int 팔크기) {
+  if (폭 < 1 || 높이 < 1 || 타일 < 1 || 팔크기 < 1) return {{}, v3형식오류()};
+  // Plain pixels are read in place; only a compressed stream needs a buffer.
+  바이트열 풀린;
+  바이트뷰 흐름 = 머리.화소;
+  if (머리.화소방식 != 화소평문) {
+    if (오류 오 = 화소풀기(머리.화소방식, 머리.화소, 풀린)) return {{}, 오};
+    흐름 = 풀린;
+  }
+  const size_t 화소수 = static_cast<size_t>(폭) * static_cast<size_t>(높이);
+  const int 개수 = 타일수(폭, 높이, 타일);
+
+  if (머리.키프레임) {
+    if (흐름.size() != 화소수) {
+      return {{}, 오류만들기("키프레임 화소 %zu != %zu", 흐름.size(), 화소수)};
+    }
+    바이트열 색(화소수);
+    size_t 위치 = 0;
+    for (int k = 0; k < 개수; ++k) {
+      const 사각형 영역 = 타일영역(폭, 높이, 타일, k);
+      const size_t 가로 = static_cast<size_t>(영역.가로());
+      for (int y = 영역.y0; y < 영역.y1; ++y, 위치 += 가로) {
+        std::memcpy(행주소(std::span<uint8_t>(색), 폭, 영역.x0, y), 흐름.data() + 위치, 가로);
+      }
+    }
+    return {std::move(색), {}};
+  }
+
+  if (기준.size() != 화소수) return {{}, 오류문자("기준 색인 크기 불일치")};
+  바이트열 색(기준.begin(), 기준.end());
+  int64_t k = -1;
+  size_t 위치 = 0;
+  for (const int64_t 항목 : 머리.타일Δ) {
+    const int64_t 크기 = 항목 < 0 ? -항목 : 항목;
+    k += 크기;
+    if (크기 == 0 || k >= 개수) return {{}, v3형식오류()};
+    const 사각형 영역 = 타일영역(폭, 높이, 타일, static_cast<int>(k));
+    const size_t 가로 = static_cast<size_t>(영역.가로());
+    if (흐름.size() - 위치 < 가로 * static_cast<size_t>(영역.세로())) {
+      return {{}, 바이트모자람오류()};
+    }
+    for (int y = 영역.y0; y < 영역.y1; ++y, 위치 += 가로) {
+      uint8_t* 행 = 행주소(std::span<uint8_t>(색), 폭, 영역.x0, y);
+      const uint8_t* 조각 = 흐름.data() + 위치;
+      if (항목 > 0) {
+        std::memcpy(행, 조각, 가로);
+      } else {
+        for (size_t x = 0; x < 가로; ++x) {
+          행[x] = static_cast<uint8_t>((행[x] + 조각[x]) % 팔크기);
+        }
+      }
+    }
+  }
+  if (위치 != 흐름.size()) return {{}, 오류문자("화소 구역 길이 불일치")};
+  return {std::move(색), {}};
+}
+
+}  // namespace kelvra

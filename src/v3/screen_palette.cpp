@@ -1,0 +1,99 @@
+#include "v3/screen_palette.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kelvra {
+namespace {
+
+// Per-channel lookup tables: the index of (R, G, B) is r[R] + g[G] + b[B].
+struct 양자화표 {
+  uint8_t r[256], g[256], b[256];
+};
+
+constexpr 양자화표 표만들기(int 단계, int 반올림, int 폭) {
+  양자화표 표{};
+  for (int v = 0; v < 256; ++v) {
+    const int q = (v + 반올림) / 폭;
+    표.r[v] = static_cast<uint8_t>(q * 단계 * 단계);
+    표.g[v] = static_cast<uint8_t>(q * 단계);
+    표.b[v] = static_cast<uint8_t>(q);
+  }
+  return 표;
+}
+
+constexpr 양자화표 표64 = 표만들기(4, 42, 85);
+constexpr 양자화표 표216 = 표만들기(6, 25, 51);
+
+// Colours of all 256 byte values as RGBA bytes, alpha 255.
+struct 복원표 {
+  uint8_t 색[256][4];
+};
+
+constexpr 복원표 복원표만들기(int 단계, int 간격) {
+  복원표 표{};
+  for (int i = 0; i < 256; ++i) {
+    // Indices past the palette wrap to 8 bits, like any byte conversion.
+    표.색[i][0] = static_cast<uint8_t>((i / (단계 * 단계)) * 간격);
+    표.색[i][1] = static_cast<uint8_t>(((i / 단계) % 단계) * 간격);
+    표.색[i][2] = static_cast<uint8_t>((i % 단계) * 간격);
+    표.색[i][3] = 255;
+  }
+  return 표;
+}
+
+constexpr 복원표 복원표64 = 복원표만들기(4, 85);
+constexpr 복원표 복원표216 = 복원표만들기(6, 51);
+
+void 행양자화(const uint8_t* 화소, uint8_t* 출력, int 가로, const 양자화표& 표) {
+  for (int x = 0; x < 가로; ++x) {
+    const uint8_t* p = 화소 + 4 * x;
+    출력[x] = static_cast<uint8_t>(표.r[p[0]] + 표.g[p[1]] + 표.b[p[2]]);
+  }
+}
+
+}  // namespace
+
+int 팔레트크기(int 팔레트형) { return 팔레트형 == 팔레트216형 ? 216 : 64; }
+
+uint8_t 색인64(uint8_t r, uint8_t g, uint8_t b) {
+  return static_cast<uint8_t>(표64.r[r] + 표64.g[g] + 표64.b[b]);
+}
+
+uint8_t 색인216(uint8_t r, uint8_t g, uint8_t b) {
+  return static_cast<uint8_t>(표216.r[r] + 표216.g[g] + 표216.b[b]);
+}
+
+std::array<uint8_t, 3> 복원64(uint8_t i) {
+  return {복원표64.색[i][0], 복원표64.색[i][1], 복원표64.색[i][2]};
+}
+
+std::array<uint8_t, 3> 복원216(uint8_t i) {
+  return {복원표216.색[i][0], 복원표216.색[i][1], 복원표216.색[i][2]};
+}
+
+void 양자화(const RGBA그림& 그림, int 팔레트형, 바이트열& 색인) {
+  const int 가로 = 그림.가로(), 세로 = 그림.세로();
+  색인.resize(static_cast<size_t>(가로) * static_cast<size_t>(세로));
+  const 양자화표& 표 = 팔레트형 == 팔레트216형 ? 표216 : 표64;
+  for (int y = 0; y < 세로; ++y) {
+    행양자화(그림.화소.data() + 그림.위치(그림.영역.x0, 그림.영역.y0 + y),
+             색인.data() + static_cast<size_t>(y) * 가로, 가로, 표);
+  }
+}
+
+바이트열 양자화(const RGBA그림& 그림, int 팔레트형) {
+  바이트열 색인;
+  양자화(그림, 팔레트형, 색인);
+  return 색인;
+}
+
+RGBA그림 색인그림(바이트뷰 색인, int 폭, int 높이, int 팔레트형) {
+  RGBA그림 그림 = RGBA그림::새그림(폭, 높이);
+  const 복원표& 표 = 팔레트형 == 팔레트216형 ? 복원표216 : 복원표64;
+  const size_t n = std::min(색인.size(), 그림.화소.size() / 4);
+  for (size_t i = 0; i < n; ++i) std::memcpy(&그림.화소[4 * i], 표.색[색인[i]], 4);
+  return 그림;
+}
+
+}  // namespace kelvra

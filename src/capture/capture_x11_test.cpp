@@ -73,6 +73,14 @@ class X손 {
     XSync(d_, False);
   }
 
+  // A mapped top-level window whose background is rgb; the server paints it.
+  void 창띄우기(int x, int y, int 가로, int 세로, uint32_t rgb) {
+    Window 창 = XCreateSimpleWindow(d_, 뿌리(), x, y, static_cast<unsigned>(가로),
+                                    static_cast<unsigned>(세로), 0, 0, rgb);
+    XMapWindow(d_, 창);
+    XSync(d_, False);
+  }
+
   void 포인터옮기기(int x, int y) {
     XWarpPointer(d_, None, 뿌리(), 0, 0, 0, 0, x, y);
     XSync(d_, False);
@@ -166,6 +174,9 @@ TEST_P(CaptureMethods, KnownPixelsComeBackInPlace) {
        {0, 210, 333, 1, 0x123456}},
       {{5, 7, 300, 3, 0xfedcba}, {0, 0, 2, 211, 0x010203}},
   };
+  // A window over the root drawing: root fills do not reach into it.
+  const 상자 창 = {40, 30, 51, 21, 0x778899};
+  손.창띄우기(창.x, 창.y, 창.가로, 창.세로, 창.rgb);
   XShm사용설정(xshm);
   ASSERT_FALSE(캡처초기화());
   EXPECT_EQ(캡처방식문(), xshm ? "XShm 333x211" : "XGetImage(XShm 사용 안 함) 333x211");
@@ -175,7 +186,9 @@ TEST_P(CaptureMethods, KnownPixelsComeBackInPlace) {
     for (const auto& b : 장면) 손.채우기(b.x, b.y, b.가로, b.세로, b.rgb);
     auto [그림, 오] = 캡처();
     ASSERT_FALSE(오) << 오.문();
-    EXPECT_EQ(차이(그림, 기대그림(333, 211, 0x102030, 장면)), "");
+    std::vector<상자> 보일것 = 장면;
+    보일것.push_back(창);
+    EXPECT_EQ(차이(그림, 기대그림(333, 211, 0x102030, 보일것)), "");
   }
 }
 

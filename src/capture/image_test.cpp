@@ -7,6 +7,7 @@
 #include <cstring>
 #include <random>
 
+#include "capture/image_reference.h"
 #include "support/corpus.h"
 
 namespace kelvra {
@@ -31,32 +32,6 @@ RGBA그림 한색그림(int 가로, int 세로, uint8_t 값) {
   RGBA그림 그림 = RGBA그림::새그림(가로, 세로);
   std::fill(그림.화소.begin(), 그림.화소.end(), 값);
   return 그림;
-}
-
-// The box filter written straight from its definition, one pixel at a time.
-RGBA그림 참조축소(const RGBA그림& 원본, int w, int h) {
-  const int W = 원본.가로(), H = 원본.세로();
-  RGBA그림 결과 = RGBA그림::새그림(w, h);
-  for (int y = 0; y < h; ++y) {
-    int y0 = H * y / h, y1 = H * (y + 1) / h;
-    if (y1 <= y0) y1 = y0 + 1;
-    for (int x = 0; x < w; ++x) {
-      int x0 = W * x / w, x1 = W * (x + 1) / w;
-      if (x1 <= x0) x1 = x0 + 1;
-      int64_t 합[3] = {}, 수 = 0;
-      for (int r = y0; r < y1; ++r) {
-        for (int c = x0; c < x1; ++c) {
-          const uint8_t* p = 원본.화소.data() + r * 원본.보폭 + c * 4;
-          for (int k = 0; k < 3; ++k) 합[k] += p[k];
-          ++수;
-        }
-      }
-      uint8_t* q = 결과.화소.data() + 결과.위치(x, y);
-      for (int k = 0; k < 3; ++k) q[k] = static_cast<uint8_t>(합[k] / 수);
-      q[3] = 255;
-    }
-  }
-  return 결과;
 }
 
 void 같은그림(const RGBA그림& 가, const RGBA그림& 나) {
@@ -148,10 +123,20 @@ TEST(Downscale, MatchesDefinitionOnAwkwardSizes) {
   };
   const 경우 경우들[] = {
       {1919, 1079, 1151, 647, -1},  // odd sizes, non-integer ratio
-      {1280, 800, 1000, 625, -1},  {97, 61, 13, 59, -1},    {10, 300, 17, 7, -1},
-      {333, 217, 332, 216, -1},    {64, 64, 64, 64, -1},    {5, 5, 1, 1, -1},
+      {1280, 800, 1000, 625, -1},
+      {97, 61, 13, 59, -1},
+      {10, 300, 17, 7, -1},
+      {333, 217, 332, 216, -1},
+      {64, 64, 64, 64, -1},
+      {5, 5, 1, 1, -1},
       {1000, 1000, 3, 3, 255},  // saturated sums over big boxes: exact division
-      {2000, 1500, 1, 1, 255},     {2000, 1500, 7, 3, 254},
+      {2000, 1500, 1, 1, 255},
+      {2000, 1500, 7, 3, 254},
+      {4097, 2049, 1, 1, -1},
+      // Boxes of 16 pixels (the largest on the SIMD path) and of 20.
+      {1280, 640, 320, 160, 255},
+      {1280, 640, 320, 160, -1},
+      {1290, 640, 320, 160, -1},
   };
   uint32_t 씨앗 = 10;
   for (const auto& c : 경우들) {

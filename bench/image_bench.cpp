@@ -1,0 +1,141 @@
+// Downscaling and JPEG on 1920x1080 screen frames, each reported as a ratio to
+// a memcpy of the same source frames measured in this run (counter
+// "x_memcpy", from CPU time). The frames rotate through the whole "typing" sequence (about
+// 80 MB), so that no run works from a warm cache.
+#include <benchmark/benchmark.h>
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include "capture/image.h"
+#include "capture/image_reference.h"
+#include "support/corpus.h"
+
+namespace kelvra {
+namespace {
+
+const std::vector<RGBA그림>& 장면들() {
+  static const std::vector<RGBA그림> 그림들 = [] {
+    std::vector<RGBA그림> 결과;
+    for (const auto& 경로 : 시험::말뭉치장면("typing")) 결과.push_back(시험::PNG읽기(경로));
+    return 결과;
+  }();
+  return 그림들;
+}
+
+const std::vector<RGBA그림>& 줄인장면들() {
+  static const std::vector<RGBA그림> 그림들 = [] {
+    std::vector<RGBA그림> 결과;
+    for (const auto& 그림 : 장면들()) 결과.push_back(축소크기(그림, 1152, 648));
+    return 결과;
+  }();
+  return 그림들;
+}
+
+// CPU seconds of this thread: on a shared machine, wall time mostly measures
+// the neighbours.
+double 초() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// CPU seconds per memcpy of one source frame into a fresh destination: the
+// mean over three passes through all frames after one unmeasured pass.
+double 복사시간() {
+  static const double 값 = [] {
+    const auto& 그림들 = 장면들();
+    바이트열 목적(그림들[0].화소.size());
+    auto 한바퀴 = [&] {
+      for (const auto& 그림 : 그림들) {
+        std::memcpy(목적.data(), 그림.화소.data(), 그림.화소.size());
+        benchmark::DoNotOptimize(목적.data());
+        benchmark::ClobberMemory();
+      }
+    };
+    한바퀴();
+    const double 시작 = 초();
+    for (int 회 = 0; 회 < 3; ++회) 한바퀴();
+    return (초() - 시작) / static_cast<double>(3 * 그림들.size());
+  }();
+  return 값;
+}
+
+// Runs 일 on the frames in turn and reports its CPU time against the memcpy.
+template <typename 함수>
+void 재기(benchmark::State& state, const std::vector<RGBA그림>& 그림들, 함수 일) {
+  const double 기준 = 복사시간();
+  size_t i = 0;
+  const double 시작 = 초();
+  for (auto _ : state) {
+    일(그림들[i]);
+    i = (i + 1) % 그림들.size();
+  }
+  state.counters["x_memcpy"] = (초() - 시작) / static_cast<double>(state.iterations()) / 기준;
+}
+
+void BM_Memcpy(benchmark::State& state) {
+  바이트열 목적(장면들()[0].화소.size());
+  재기(state, 장면들(), [&](const RGBA그림& 그림) {
+    std::memcpy(목적.data(), 그림.화소.data(), 그림.화소.size());
+    benchmark::DoNotOptimize(목적.data());
+    benchmark::ClobberMemory();
+  });
+}
+
+void BM_DownscaleFactor06(benchmark::State& state) {
+  RGBA그림 보관;
+  재기(state, 장면들(),
+       [&](const RGBA그림& 그림) { benchmark::DoNotOptimize(축소(그림, 0.6, 보관).화소.data()); });
+}
+
+void BM_DownscaleTo1280x720(benchmark::State& state) {
+  재기(state, 장면들(), [&](const RGBA그림& 그림) {
+    benchmark::DoNotOptimize(축소크기(그림, 1280, 720).화소.data());
+  });
+}
+
+void BM_ReferenceDownscaleFactor06(benchmark::State& state) {
+  재기(state, 장면들(), [&](const RGBA그림& 그림) {
+    benchmark::DoNotOptimize(참조축소(그림, 1152, 648).화소.data());
+  });
+}
+
+void BM_JpegQ50Scaled(benchmark::State& state) {
+  재기(state, 줄인장면들(),
+       [&](const RGBA그림& 그림) { benchmark::DoNotOptimize(JPEG인코딩(그림, 50).first.data()); });
+}
+
+void BM_JpegQ50Full(benchmark::State& state) {
+  재기(state, 장면들(),
+       [&](const RGBA그림& 그림) { benchmark::DoNotOptimize(JPEG인코딩(그림, 50).first.data()); });
+}
+
+// TurboJPEG's default fast DCT at the same settings, for comparison with the
+// accurate DCT that JPEG인코딩 uses.
+void BM_JpegQ50ScaledFastDct(benchmark::State& state) {
+  tjhandle 압축기 = tjInitCompress();
+  재기(state, 줄인장면들(), [&](const RGBA그림& 그림) {
+    unsigned char* 버퍼 = nullptr;
+    unsigned long 크기 = 0;
+    tjCompress2(압축기, 그림.화소.data(), 그림.가로(), 그림.보폭, 그림.세로(), TJPF_RGBA, &버퍼,
+                &크기, TJSAMP_420, 50, TJFLAG_FASTDCT);
+    benchmark::DoNotOptimize(버퍼);
+    tjFree(버퍼);
+  });
+  tjDestroy(압축기);
+}
+
+BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DownscaleFactor06)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DownscaleTo1280x720)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReferenceDownscaleFactor06)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JpegQ50Scaled)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JpegQ50ScaledFastDct)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JpegQ50Full)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace kelvra

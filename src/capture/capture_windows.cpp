@@ -191,7 +191,7 @@ std::pair<RGBA그림, 오류> 캡처() {
     if (auto 오 = 픽셀꺼내기()) return {{}, 오};
     원본 = 상태.예비버퍼.data();
   }
-  return {BGRA에서RGBA로(원본, 상태.가로, 상태.세로, static_cast<size_t>(상태.가로) * 4), {}};
+  return {BGRA에서RGBA로(원본, 상태.가로, 상태.세로, static_cast<size_t>(상태.가로) * 4), 오류{}};
 }
 
 void 캡처종료() { 자원해제(); }

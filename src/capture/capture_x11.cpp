@@ -221,7 +221,7 @@ std::pair<RGBA그림, 오류> 화면읽기() {
     }
     return {BGRA에서RGBA로(reinterpret_cast<const uint8_t*>(공유->data), 상태.가로, 상태.세로,
                            static_cast<size_t>(공유->bytes_per_line)),
-            {}};
+            오류{}};
   }
   XImage* 그림 = XGetImage(d, 상태.뿌리, 0, 0, 상태.가로, 상태.세로, AllPlanes, ZPixmap);
   if (!그림) return {{}, 오류("XGetImage 실패: " + X오류문(d, 마지막X오류.exchange(0)))};
@@ -279,7 +279,7 @@ std::pair<RGBA그림, 오류> 캡처() {
   std::string 이름;
   const 커서그림 커서 = 커서그림읽기(x, y, 이름);
   커서합성(그림, 커서, x, y);
-  return {std::move(그림), {}};
+  return {std::move(그림), 오류{}};
 }
 
 void 캡처종료() {

@@ -159,8 +159,9 @@ std::pair<size_t, 오류> TCP연결::읽기(std::span<uint8_t> 버퍼) {
 
 std::pair<TCP연결포인터, 오류> 다이얼(std::string_view 주소, 소켓시계::duration 기간) {
   const auto 기한 = 소켓시계::now() + 기간;
-  auto [대상, 오] = IPv4주소해석(주소);
-  if (오) return {nullptr, 오};
+  const auto 해석 = IPv4주소해석(주소);
+  if (해석.second) return {nullptr, 해석.second};
+  const IPv4주소& 대상 = 해석.first;
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return {nullptr, 시스템오류("socket", errno)};
   auto 실패 = [&](오류 e) -> std::pair<TCP연결포인터, 오류> {

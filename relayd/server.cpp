@@ -93,6 +93,8 @@ void 릴레이서버::길놓기() {
   h.set_payload_max_length(설정_.방.본문한도);
   // Clients reuse their connections; the library default of 5 requests is too few.
   h.set_keep_alive_max_count(10000);
+  // Headers and body go out in separate writes; Nagle would hold the body back.
+  h.set_tcp_nodelay(true);
   h.set_default_headers({{티어머리, 설정_.방.티어}});
   h.set_error_handler([](const httplib::Request&, httplib::Response& 응답) {
     if (응답.body.empty()) 오류답쓰기(응답, 응답.status, "요청을 처리할 수 없습니다");

@@ -78,7 +78,10 @@ std::string 주입기::주입(const 이벤트& e) {
     return 형식("scroll %.0f,%.0f", e.DX, e.DY);
   }
   if (e.T == "kdown" || e.T == "kup") {
-    for (const 키동작& 동작 : 키들_.계획(e)) 키보내기(동작.VK, 동작.확장, 동작.내림);
+    for (const 키동작& 동작 : 키들_.계획(e)) {
+      키보내기(동작.VK, 동작.확장, 동작.내림);
+      직접수정키기억(e, 동작);
+    }
     return 형식("%s k=%" PRId64, e.T.c_str(), e.K);
   }
   return e.T;
@@ -101,7 +104,22 @@ void 주입기::휠보내기(double& 누적, double 양, uint32_t 플래그) {
 }
 
 void 주입기::정리() {
-  for (const 키동작& 동작 : 키들_.전부떼기()) 키보내기(동작.VK, 동작.확장, 동작.내림);
+  for (const 키동작& 동작 : 키들_.전부떼기()) {
+    키보내기(동작.VK, 동작.확장, 동작.내림);
+    직접수정키기억({}, 동작);
+  }
+  for (auto it = 직접수정키_.rbegin(); it != 직접수정키_.rend(); ++it) {
+    키보내기(it->VK, it->확장, false);
+  }
+  직접수정키_.clear();
+}
+
+// Any release of a key clears it; a press of a modifier key by its own code
+// is remembered until then.
+void 주입기::직접수정키기억(const 이벤트& e, const 키동작& 동작) {
+  std::erase_if(직접수정키_,
+                [&](const 키동작& 키) { return 키.VK == 동작.VK && 키.확장 == 동작.확장; });
+  if (동작.내림 && 수정키코드(e.K) && e.T == "kdown") 직접수정키_.push_back(동작);
 }
 
 void 주입기::키보내기(uint16_t 가상키, bool 확장, bool 내림) {

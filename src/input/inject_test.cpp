@@ -154,6 +154,29 @@ TEST_F(Injection, CleanUpReleasesHeldModifiersOnce) {
   EXPECT_EQ(기록들_, 기록목록{});
 }
 
+TEST_F(Injection, CleanUpAlsoReleasesModifierKeysLeftDown) {
+  보내기(키사건("kdown", 55));  // Command on its own: Ctrl
+  보내기(키사건("kdown", 61));  // right Option: right Alt, extended
+  보내기(키사건("kdown", 56));
+  보내기(키사건("kup", 56));
+  보내기(키사건("kdown", 0, 0x20000));
+  기록들_.clear();
+  주입기_.정리();
+  EXPECT_EQ(기록들_, (기록목록{키(0x10, 2), 키(0xA5, 3), 키(0x11, 2)}));
+  기록들_.clear();
+  주입기_.정리();
+  EXPECT_EQ(기록들_, 기록목록{});
+
+  // A release by the plan counts: nothing is left to release afterwards.
+  보내기(키사건("kdown", 59));
+  보내기(키사건("kdown", 0,
+                0x40000));  // Ctrl already down on the Windows side: pressed for the flag too
+  보내기(키사건("kup", 0));
+  기록들_.clear();
+  주입기_.정리();
+  EXPECT_EQ(기록들_, 기록목록{});
+}
+
 TEST(ProcessInjector, UsesTheInstalledSender) {
   기록목록 기록들;
   auto 이전 = 입력보내개바꾸기(std::make_unique<기록보내개>(기록들));

@@ -37,7 +37,7 @@ struct v3입력 {
 // false and leaves 위치 alone.
 std::pair<이벤트, bool> 포인터이벤트변환(포인터위치& 위치, const v3입력& e);
 
-// The same for any v3 event record with the fields 종류, DT, A, B, C, D.
+// The same for the v3 wire record (이벤트v3) or any record with its fields.
 template <class 사건>
 requires requires(const 사건& e) { e.종류, e.DT, e.A, e.B, e.C, e.D; }
 std::pair<이벤트, bool> 포인터이벤트변환(포인터위치& 위치, const 사건& e) {

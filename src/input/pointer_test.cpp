@@ -4,6 +4,8 @@
 
 #include <limits>
 
+#include "v3/v3command.h"
+
 namespace kelvra {
 namespace {
 
@@ -65,17 +67,12 @@ TEST(PointerConversion, MovesClampAndConvertInOrder) {
   }
 }
 
-// Any record with the v3 event's fields converts without a copy by hand.
-struct 다른사건 {
-  int 종류 = 0;
-  int64_t DT = 0, A = 0, B = 0, C = 0, D = 0;
-};
-
-TEST(PointerConversion, AcceptsAnyRecordWithTheFields) {
+TEST(PointerConversion, TakesTheV3EventRecord) {
   포인터위치 위치{100, 100};
-  const auto [e, 됨] = 포인터이벤트변환(위치, 다른사건{1, 0, -100, 3180});
+  const auto [e, 됨] = 포인터이벤트변환(위치, 이벤트v3{.종류 = 1, .A = -100, .B = 3180});
   EXPECT_TRUE(됨);
   EXPECT_EQ(e, 위치이벤트("move", 0, 0.5));
+  EXPECT_FALSE(포인터이벤트변환(위치, 이벤트v3{.종류 = 9, .A = 5}).second);
 }
 
 }  // namespace

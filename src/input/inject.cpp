@@ -114,8 +114,9 @@ void 주입기::정리() {
   직접수정키_.clear();
 }
 
-// Any release of a key clears it; a press of a modifier key by its own code
-// is remembered until then.
+// A modifier key pressed by its own code is remembered until the plan sends
+// anything else for that key: a release, or a press for a flag, after which
+// the plan's held list owns it.
 void 주입기::직접수정키기억(const 이벤트& e, const 키동작& 동작) {
   std::erase_if(직접수정키_,
                 [&](const 키동작& 키) { return 키.VK == 동작.VK && 키.확장 == 동작.확장; });

@@ -167,10 +167,9 @@ TEST_F(Injection, CleanUpAlsoReleasesModifierKeysLeftDown) {
   주입기_.정리();
   EXPECT_EQ(기록들_, 기록목록{});
 
-  // A release by the plan counts: nothing is left to release afterwards.
+  // Keys the plan released already are not released again.
   보내기(키사건("kdown", 59));
-  보내기(키사건("kdown", 0,
-                0x40000));  // Ctrl already down on the Windows side: pressed for the flag too
+  보내기(키사건("kdown", 0, 0x40000));  // the flag list takes Ctrl over
   보내기(키사건("kup", 0));
   기록들_.clear();
   주입기_.정리();

@@ -53,7 +53,7 @@ class 입력보내개 {
  public:
   virtual ~입력보내개() = default;
   // The scan code for a virtual key (MapVirtualKeyW with MAPVK_VK_TO_VSC on
-  // Windows; 0 when unknown).
+  // Windows, the server's keycode under X; 0 when unknown).
   virtual uint16_t 스캔코드(uint16_t 가상키) = 0;
   // Sends one record; failures are not reported (lost input stays lost).
   virtual void 보내기(const 입력기록& 기록) = 0;

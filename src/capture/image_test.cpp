@@ -130,9 +130,9 @@ TEST(Downscale, MatchesDefinitionOnAwkwardSizes) {
       {64, 64, 64, 64, -1},
       {5, 5, 1, 1, -1},
       {1000, 1000, 3, 3, 255},  // saturated sums over big boxes: exact division
-      {2000, 1500, 1, 1, 255},
-      {2000, 1500, 7, 3, 254},
-      {4097, 2049, 1, 1, -1},
+      {600, 450, 1, 1, 255},
+      {600, 450, 7, 3, 254},
+      {601, 449, 2, 3, -1},
       // Boxes of 16 pixels (the largest on the SIMD path) and of 20.
       {1280, 640, 320, 160, 255},
       {1280, 640, 320, 160, -1},

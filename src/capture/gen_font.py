@@ -127,6 +127,10 @@ def main():
     if 글꼴어센트 != 11:
         raise SystemExit(f"어센트가 11이 아닙니다: {글꼴어센트}")
 
+    빠진것 = [코드 for 코드 in list(range(0x20, 0x7F)) + [0xFFFD] if 코드 not in 부호]
+    if 빠진것:
+        raise SystemExit(f"필요한 글리프가 없습니다: {빠진것}")
+
     줄들 = []
     for 코드 in 범위:
         if 코드 not in 부호:

@@ -251,9 +251,11 @@ void 축소크기로(const RGBA그림& 원본, int 가로, int 세로, RGBA그�
 
 const RGBA그림& 축소(const RGBA그림& 원본, double 배율, RGBA그림& 보관) {
   const int W = 원본.가로(), H = 원본.세로();
-  if (배율 >= 0.999 || W < 2 || H < 2) return 원본;
-  const int w = std::max(2, static_cast<int>(W * 배율 + 0.5));
-  const int h = std::max(2, static_cast<int>(H * 배율 + 0.5));
+  // A NaN factor counts as no scaling, a negative one as the smallest.
+  if (!(배율 < 0.999) || W < 2 || H < 2) return 원본;
+  const double f = std::max(배율, 0.0);
+  const int w = std::max(2, static_cast<int>(W * f + 0.5));
+  const int h = std::max(2, static_cast<int>(H * f + 0.5));
   축소크기로(원본, w, h, 보관);
   return 보관;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -62,6 +63,8 @@ TEST(Downscale, FactorRule) {
       {1000, 700, 0.0001, false, 2, 2},
       {3, 3, 0.3, false, 2, 2},
       {101, 51, 0.25, false, 25, 13},
+      {100, 80, std::nan(""), true, 100, 80},
+      {100, 80, -3.0, false, 2, 2},
   };
   for (const auto& c : 경우들) {
     SCOPED_TRACE(testing::Message() << c.W << "x" << c.H << " by " << c.배율);

@@ -43,25 +43,20 @@ std::pair<바이트열, 오류> PNG인코딩(const RGBA그림& 그림) {
   정보.version = PNG_IMAGE_VERSION;
   정보.width = static_cast<png_uint_32>(그림.가로());
   정보.height = static_cast<png_uint_32>(그림.세로());
-  바이트열 압축본;
+  바이트열 RGB본;
   const void* 화소 = 그림.화소.data();
   png_int_32 보폭 = 그림.보폭;  // in components, which are bytes at 8 bits
   if (불투명한가(그림)) {
-    압축본 = RGB만(그림);
-    화소 = 압축본.data();
+    RGB본 = RGB만(그림);
+    화소 = RGB본.data();
     보폭 = 그림.가로() * 3;
     정보.format = PNG_FORMAT_RGB;
   } else {
     정보.format = PNG_FORMAT_RGBA;
   }
 
-  // First pass measures, second writes.
-  png_alloc_size_t 크기 = 0;
-  if (!png_image_write_to_memory(&정보, nullptr, &크기, 0, 화소, 보폭, nullptr)) {
-    오류 오(std::string("PNG 인코딩: ") + 정보.message);
-    png_image_free(&정보);
-    return {{}, 오};
-  }
+  // Room for the worst case (stored, uncompressed blocks), so one pass suffices.
+  png_alloc_size_t 크기 = PNG_IMAGE_PNG_SIZE_MAX(정보);
   바이트열 결과(크기);
   if (!png_image_write_to_memory(&정보, 결과.data(), &크기, 0, 화소, 보폭, nullptr)) {
     오류 오(std::string("PNG 인코딩: ") + 정보.message);

@@ -2,16 +2,19 @@
 
 #include <algorithm>
 
+#include "common/text.h"
+#include "lan/listener.h"
+
 namespace kelvra {
 
-std::optional<IPv4> IPv4로(바이트뷰 IP) {
-  if (IP.size() == 4) return IPv4{IP[0], IP[1], IP[2], IP[3]};
+std::optional<IPv4주소> IPv4로(바이트뷰 IP) {
+  if (IP.size() == 4) return IPv4주소{IP[0], IP[1], IP[2], IP[3]};
   if (IP.size() != 16) return std::nullopt;
   for (size_t k = 0; k < 10; ++k) {
     if (IP[k] != 0) return std::nullopt;
   }
   if (IP[10] != 0xFF || IP[11] != 0xFF) return std::nullopt;
-  return IPv4{IP[12], IP[13], IP[14], IP[15]};
+  return IPv4주소{IP[12], IP[13], IP[14], IP[15]};
 }
 
 bool 사설출발지인가(바이트뷰 IP) {
@@ -26,11 +29,11 @@ bool 루프백인가(바이트뷰 IP) {
   return v4 && (*v4)[0] == 127;
 }
 
-std::vector<IPv4> 사설IPv4목록에서(std::vector<네트워크인터페이스> 목록, size_t 최대,
-                                   bool 루프백허용) {
+std::vector<IPv4주소> 사설IPv4목록에서(std::vector<네트워크인터페이스> 목록, size_t 최대,
+                                       bool 루프백허용) {
   std::sort(목록.begin(), 목록.end(),
             [](const auto& 가, const auto& 나) { return 가.이름 < 나.이름; });
-  std::vector<IPv4> 결과;
+  std::vector<IPv4주소> 결과;
   for (const auto& 인터페이스 : 목록) {
     if (!인터페이스.켜짐 || (인터페이스.루프백 && !루프백허용)) continue;
     for (const auto& 주소 : 인터페이스.주소들) {
@@ -44,10 +47,31 @@ std::vector<IPv4> 사설IPv4목록에서(std::vector<네트워크인터페이스
   return 결과;
 }
 
-std::vector<IPv4> 사설IPv4목록(size_t 최대, bool 루프백허용) {
+std::vector<IPv4주소> 사설IPv4목록(size_t 최대, bool 루프백허용) {
   auto [목록, 오] = 네트워크인터페이스목록();
   if (오) return {};
   return 사설IPv4목록에서(std::move(목록), 최대, 루프백허용);
+}
+
+std::vector<끝점> 호스트끝점들(const LAN서버& 서버, bool 루프백허용) {
+  std::vector<끝점> 결과;
+  for (const auto& ip : 사설IPv4목록(자기주소최대, 루프백허용)) 결과.push_back({ip, 서버.포트()});
+  return 결과;
+}
+
+std::string 끝점문자열(const 끝점& e) {
+  return 형식("%u.%u.%u.%u:%lld", e.IP[0], e.IP[1], e.IP[2], e.IP[3],
+              static_cast<long long>(e.포트));
+}
+
+std::vector<끝점> 끝점정렬(std::vector<끝점> 끝점들, const std::vector<IPv4주소>& 자기주소) {
+  const auto 가까운가 = [&](const 끝점& e) {
+    return std::any_of(자기주소.begin(), 자기주소.end(), [&](const IPv4주소& 내것) {
+      return std::equal(내것.begin(), 내것.begin() + 3, e.IP.begin());
+    });
+  };
+  std::stable_partition(끝점들.begin(), 끝점들.end(), 가까운가);
+  return 끝점들;
 }
 
 }  // namespace kelvra

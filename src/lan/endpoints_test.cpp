@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "lan/listener.h"
+
 namespace kelvra {
 namespace {
 
@@ -63,18 +65,20 @@ TEST(OwnAddresses, OrderCapAndLoopback) {
       인터페이스("down0", {{10, 5, 5, 5}}, false),
       마스크없음,
   };
-  EXPECT_EQ(사설IPv4목록에서(목록, 4, false), (std::vector<IPv4>{{10, 0, 0, 7}, {192, 168, 0, 5}}));
+  EXPECT_EQ(사설IPv4목록에서(목록, 4, false),
+            (std::vector<IPv4주소>{{10, 0, 0, 7}, {192, 168, 0, 5}}));
   EXPECT_EQ(사설IPv4목록에서(목록, 4, true),
-            (std::vector<IPv4>{{10, 0, 0, 7}, {192, 168, 0, 5}, {127, 0, 0, 1}}));
-  EXPECT_EQ(사설IPv4목록에서(목록, 1, true), (std::vector<IPv4>{{10, 0, 0, 7}}));
+            (std::vector<IPv4주소>{{10, 0, 0, 7}, {192, 168, 0, 5}, {127, 0, 0, 1}}));
+  EXPECT_EQ(사설IPv4목록에서(목록, 1, true), (std::vector<IPv4주소>{{10, 0, 0, 7}}));
 
   const std::vector<네트워크인터페이스> 여섯 = {
       인터페이스("b", {{10, 0, 0, 3}, {10, 0, 0, 4}, {10, 0, 0, 5}}),
       인터페이스("a", {{172, 16, 0, 1}, {172, 16, 0, 2}}),
       인터페이스("c", {{192, 168, 9, 9}}),
   };
-  EXPECT_EQ(사설IPv4목록에서(여섯, 끝점최대, false),
-            (std::vector<IPv4>{{172, 16, 0, 1}, {172, 16, 0, 2}, {10, 0, 0, 3}, {10, 0, 0, 4}}));
+  EXPECT_EQ(
+      사설IPv4목록에서(여섯, 자기주소최대, false),
+      (std::vector<IPv4주소>{{172, 16, 0, 1}, {172, 16, 0, 2}, {10, 0, 0, 3}, {10, 0, 0, 4}}));
 }
 
 TEST(OwnAddresses, SystemListHasLoopback) {
@@ -88,10 +92,44 @@ TEST(OwnAddresses, SystemListHasLoopback) {
   EXPECT_NE(std::find_if(lo->주소들.begin(), lo->주소들.end(),
                          [&](auto& a) { return a.IP == 기대.IP && a.마스크 == 기대.마스크; }),
             lo->주소들.end());
-  const auto 루프백포함 = 사설IPv4목록(끝점최대, true);
-  EXPECT_NE(std::find(루프백포함.begin(), 루프백포함.end(), IPv4{127, 0, 0, 1}), 루프백포함.end());
-  const auto 루프백없음 = 사설IPv4목록(끝점최대, false);
-  EXPECT_EQ(std::find(루프백없음.begin(), 루프백없음.end(), IPv4{127, 0, 0, 1}), 루프백없음.end());
+  const auto 루프백포함 = 사설IPv4목록(자기주소최대, true);
+  EXPECT_NE(std::find(루프백포함.begin(), 루프백포함.end(), IPv4주소{127, 0, 0, 1}),
+            루프백포함.end());
+  const auto 루프백없음 = 사설IPv4목록(자기주소최대, false);
+  EXPECT_EQ(std::find(루프백없음.begin(), 루프백없음.end(), IPv4주소{127, 0, 0, 1}),
+            루프백없음.end());
+}
+
+TEST(Endpoints, SortNearFirstAndText) {
+  const 끝점 가{{10, 0, 0, 9}, 1}, 나{{192, 168, 1, 20}, 2}, 다{{192, 168, 1, 30}, 3};
+  const std::vector<끝점> 목록 = {가, 나, 다};
+  struct 사례 {
+    std::vector<IPv4주소> 자기주소;
+    std::vector<끝점> 기대;
+  };
+  const 사례 사례들[] = {
+      {{{192, 168, 1, 5}}, {나, 다, 가}},
+      {{{172, 16, 0, 2}}, {가, 나, 다}},
+      {{}, {가, 나, 다}},
+      {{{192, 168, 2, 5}, {10, 0, 0, 1}}, {가, 나, 다}},
+      {{{192, 168, 1, 5}, {10, 0, 0, 1}}, {가, 나, 다}},
+  };
+  for (const auto& c : 사례들) {
+    EXPECT_EQ(끝점정렬(목록, c.자기주소), c.기대) << testing::PrintToString(c.자기주소);
+  }
+  EXPECT_EQ(끝점문자열({{192, 168, 1, 20}, 8080}), "192.168.1.20:8080");
+  EXPECT_EQ(끝점문자열({{0, 0, 0, 0}, 7}), "0.0.0.0:7");
+  EXPECT_EQ(끝점문자열({{255, 255, 255, 255}, 65535}), "255.255.255.255:65535");
+}
+
+TEST(Endpoints, HostEndpointsCarryTheListenerPort) {
+  auto [서버, 오] = LAN열기(방키{}, "room", true);
+  ASSERT_FALSE(오) << 오.문();
+  const auto 끝점들 = 호스트끝점들(*서버, true);
+  EXPECT_LE(끝점들.size(), 자기주소최대);
+  EXPECT_NE(std::find(끝점들.begin(), 끝점들.end(), 끝점{{127, 0, 0, 1}, 서버->포트()}),
+            끝점들.end());
+  for (const auto& e : 호스트끝점들(*서버, false)) EXPECT_NE(e.IP[0], 127);
 }
 
 }  // namespace

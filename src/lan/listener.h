@@ -85,7 +85,7 @@ class LAN서버 {
   struct 선택 {
     시계함수 now;  // token and block times; the steady clock when empty
     // The IPv4 address a connection is judged by; its remote address when empty.
-    std::function<IPv4(const TCP연결&)> 출발지;
+    std::function<IPv4주소(const TCP연결&)> 출발지;
   };
 
   ~LAN서버();
@@ -139,7 +139,7 @@ class LAN서버 {
   const bool 루프백허용_;
   const 시계함수 now_;
   const 로그함수 로그_;
-  const std::function<IPv4(const TCP연결&)> 출발지_;
+  const std::function<IPv4주소(const TCP연결&)> 출발지_;
 
   mutable std::mutex mu_;
   std::unordered_map<std::string, 토큰정보> 토큰_;  // guarded by mu_

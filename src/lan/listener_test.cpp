@@ -30,7 +30,7 @@ class 가짜시계 {
 // A listener on loopback with a fake clock and its log lines collected.
 class LanListener : public testing::Test {
  protected:
-  using 출발지함수 = std::function<IPv4(const TCP연결&)>;
+  using 출발지함수 = std::function<IPv4주소(const TCP연결&)>;
 
   void 열기(bool 루프백허용, 출발지함수 출발지 = {}) {
     서버.reset();
@@ -209,7 +209,7 @@ TEST_F(LanListener, TokenWorksOnceWithinItsLifetime) {
 }
 
 TEST_F(LanListener, SourcesThatAreNotPrivateAreRefused) {
-  열기(true, [](const TCP연결&) { return IPv4{8, 8, 8, 8}; });
+  열기(true, [](const TCP연결&) { return IPv4주소{8, 8, 8, 8}; });
   서버->토큰등록(토큰);
   EXPECT_EQ(줄보내기("XRV3 " + 방 + " " + 토큰 + " " + 악수증명(키, 방, 토큰)), "");
   EXPECT_TRUE(로그기다리기("공인 출발지 거부 ip=8.8.8.8"));
@@ -222,7 +222,7 @@ TEST_F(LanListener, SourcesThatAreNotPrivateAreRefused) {
 }
 
 TEST_F(LanListener, ThreeFailuresBlockTheSourceForSixtySeconds) {
-  열기(true, [](const TCP연결&) { return IPv4{10, 0, 0, 5}; });
+  열기(true, [](const TCP연결&) { return IPv4주소{10, 0, 0, 5}; });
   const std::string 나쁜줄 = "XRV3 " + 방 + " " + 토큰 + " " + std::string(64, '0');
   const std::string 좋은줄 = "XRV3 " + 방 + " " + 토큰 + " " + 악수증명(키, 방, 토큰);
   서버->토큰등록(토큰);
@@ -251,8 +251,8 @@ TEST_F(LanListener, ThreeFailuresBlockTheSourceForSixtySeconds) {
 TEST_F(LanListener, FifthSilentConnectionIsClosedUntilOneTimesOut) {
   // Each connection gets its own private source so that the time-outs do not block.
   열기(true, [](const TCP연결& c) {
-    return IPv4{10, 1, static_cast<uint8_t>(c.원격().포트 >> 8),
-                static_cast<uint8_t>(c.원격().포트)};
+    return IPv4주소{10, 1, static_cast<uint8_t>(c.원격().포트 >> 8),
+                    static_cast<uint8_t>(c.원격().포트)};
   });
   std::vector<TCP연결포인터> 조용한;
   for (int k = 0; k < 4; ++k) 조용한.push_back(다이얼(주소(), 2s).first);

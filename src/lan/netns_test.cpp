@@ -76,9 +76,9 @@ TEST(LanNamespace, PrivateSourceOverVeth) {
   // The interface list inside A: its private address, with a hardware address.
   const auto [A주소, A목록] =
       ns.안에서(true, [] {
-          return std::make_pair(사설IPv4목록(끝점최대, false), 네트워크인터페이스목록().first);
+          return std::make_pair(사설IPv4목록(자기주소최대, false), 네트워크인터페이스목록().first);
         }).get();
-  EXPECT_EQ(A주소, (std::vector<IPv4>{{10, 77, 0, 1}}));
+  EXPECT_EQ(A주소, (std::vector<IPv4주소>{{10, 77, 0, 1}}));
   bool va있음 = false;
   for (const auto& i : A목록) {
     if (i.이름 != "va") continue;

@@ -35,7 +35,7 @@ inline constexpr char 연결끝문[] = "연결이 끝났습니다";
 inline constexpr char 소켓닫힘문[] = "소켓이 닫혔습니다";
 
 // An IPv4 address and port.
-struct IPv4주소 {
+struct 소켓주소 {
   std::array<uint8_t, 4> IP{};
   int 포트 = 0;
   // "a.b.c.d:port"
@@ -45,7 +45,7 @@ struct IPv4주소 {
 };
 
 // Parses "a.b.c.d:port" (dotted decimal only: no name is ever looked up).
-std::pair<IPv4주소, 오류> IPv4주소해석(std::string_view 문);
+std::pair<소켓주소, 오류> 소켓주소해석(std::string_view 문);
 
 // Anything a 버퍼읽개 can read from.
 class 읽기원천 {
@@ -98,17 +98,17 @@ class TCP연결 : public 읽기원천 {
   void 닫기();
   bool 닫혔나() const { return 닫힘_.load(); }
 
-  const IPv4주소& 원격() const { return 원격_; }
-  const IPv4주소& 로컬() const { return 로컬_; }
+  const 소켓주소& 원격() const { return 원격_; }
+  const 소켓주소& 로컬() const { return 로컬_; }
 
  private:
   friend class TCP리스너;
   friend std::pair<std::shared_ptr<TCP연결>, 오류> 다이얼(std::string_view, 소켓시계::duration);
-  TCP연결(std::intptr_t 기술자, IPv4주소 로컬, IPv4주소 원격);
+  TCP연결(std::intptr_t 기술자, 소켓주소 로컬, 소켓주소 원격);
   오류 기다리기(bool 쓰기용, 소켓시계::time_point 시각) const;
 
   std::intptr_t 기술자_;
-  IPv4주소 로컬_, 원격_;
+  소켓주소 로컬_, 원격_;
   std::atomic<bool> 닫힘_{false};
   std::atomic<소켓시계::rep> 읽기기한_, 쓰기기한_;
 };

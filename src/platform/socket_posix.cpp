@@ -25,14 +25,14 @@ constexpr auto 최대대기 = std::chrono::milliseconds(200);
   return 오류만들기("%s: %s", 무엇, std::strerror(번호));
 }
 
-IPv4주소 주소로(const sockaddr_in& sa) {
-  IPv4주소 a;
+소켓주소 주소로(const sockaddr_in& sa) {
+  소켓주소 a;
   std::memcpy(a.IP.data(), &sa.sin_addr.s_addr, 4);
   a.포트 = ntohs(sa.sin_port);
   return a;
 }
 
-sockaddr_in 소켓주소로(const IPv4주소& a) {
+sockaddr_in 소켓주소로(const 소켓주소& a) {
   sockaddr_in sa{};
   sa.sin_family = AF_INET;
   std::memcpy(&sa.sin_addr.s_addr, a.IP.data(), 4);
@@ -56,7 +56,7 @@ enum class 대기결과 { 준비, 다시, 시간초과, 실패 };
   return r > 0 ? 대기결과::준비 : 대기결과::다시;
 }
 
-IPv4주소 로컬주소(int fd) {
+소켓주소 로컬주소(int fd) {
   sockaddr_in sa{};
   socklen_t 길이 = sizeof sa;
   getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &길이);
@@ -65,13 +65,13 @@ IPv4주소 로컬주소(int fd) {
 
 }  // namespace
 
-std::string IPv4주소::IP문() const { return 형식("%u.%u.%u.%u", IP[0], IP[1], IP[2], IP[3]); }
-std::string IPv4주소::문() const { return IP문() + 형식(":%d", 포트); }
+std::string 소켓주소::IP문() const { return 형식("%u.%u.%u.%u", IP[0], IP[1], IP[2], IP[3]); }
+std::string 소켓주소::문() const { return IP문() + 형식(":%d", 포트); }
 
-std::pair<IPv4주소, 오류> IPv4주소해석(std::string_view 문) {
+std::pair<소켓주소, 오류> 소켓주소해석(std::string_view 문) {
   const auto 콜론 = 문.rfind(':');
   const std::string 호스트(문.substr(0, 콜론 == std::string_view::npos ? 문.size() : 콜론));
-  IPv4주소 a;
+  소켓주소 a;
   in_addr 값{};
   if (콜론 == std::string_view::npos || inet_pton(AF_INET, 호스트.c_str(), &값) != 1) {
     return {a, 오류만들기("IPv4 주소가 아닙니다: %s", std::string(문).c_str())};
@@ -93,7 +93,7 @@ std::pair<IPv4주소, 오류> IPv4주소해석(std::string_view 문) {
   return {a, 오류()};
 }
 
-TCP연결::TCP연결(std::intptr_t 기술자, IPv4주소 로컬, IPv4주소 원격)
+TCP연결::TCP연결(std::intptr_t 기술자, 소켓주소 로컬, 소켓주소 원격)
     : 기술자_(기술자),
       로컬_(로컬),
       원격_(원격),
@@ -159,9 +159,9 @@ std::pair<size_t, 오류> TCP연결::읽기(std::span<uint8_t> 버퍼) {
 
 std::pair<TCP연결포인터, 오류> 다이얼(std::string_view 주소, 소켓시계::duration 기간) {
   const auto 기한 = 소켓시계::now() + 기간;
-  const auto 해석 = IPv4주소해석(주소);
+  const auto 해석 = 소켓주소해석(주소);
   if (해석.second) return {nullptr, 해석.second};
-  const IPv4주소& 대상 = 해석.first;
+  const 소켓주소& 대상 = 해석.first;
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return {nullptr, 시스템오류("socket", errno)};
   auto 실패 = [&](오류 e) -> std::pair<TCP연결포인터, 오류> {

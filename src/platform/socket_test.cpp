@@ -21,7 +21,7 @@ TEST(SocketAddress, ParseTable) {
       {"1.2.3:80", false},         {"[::1]:80", false},   {"", false},
   };
   for (const auto& c : 사례들) {
-    auto [주소, 오] = IPv4주소해석(c.문);
+    auto [주소, 오] = 소켓주소해석(c.문);
     EXPECT_EQ(!오, c.맞음) << c.문 << ": " << 오.문();
     if (!오) {
       EXPECT_EQ(주소.문(), c.문);

@@ -1,7 +1,7 @@
 // Downscaling and JPEG on 1920x1080 screen frames, each reported as a ratio to
-// a memcpy of the same source frames measured in this run (counter
-// "x_memcpy", from CPU time). The frames rotate through the whole "typing" sequence (about
-// 80 MB), so that no run works from a warm cache.
+// a memcpy of a 1920x1080 source frame measured alongside (counter "x_memcpy",
+// from thread CPU time). The frames rotate through the whole "typing"
+// sequence (about 80 MB), so that no run works from a warm cache.
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
 
@@ -43,38 +43,30 @@ double 초() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// CPU seconds per memcpy of one source frame into a fresh destination: the
-// mean over three passes through all frames after one unmeasured pass.
-double 복사시간() {
-  static const double 값 = [] {
-    const auto& 그림들 = 장면들();
-    바이트열 목적(그림들[0].화소.size());
-    auto 한바퀴 = [&] {
-      for (const auto& 그림 : 그림들) {
-        std::memcpy(목적.data(), 그림.화소.data(), 그림.화소.size());
-        benchmark::DoNotOptimize(목적.data());
-        benchmark::ClobberMemory();
-      }
-    };
-    한바퀴();
-    const double 시작 = 초();
-    for (int 회 = 0; 회 < 3; ++회) 한바퀴();
-    return (초() - 시작) / static_cast<double>(3 * 그림들.size());
-  }();
-  return 값;
-}
-
-// Runs 일 on the frames in turn and reports its CPU time against the memcpy.
+// Runs 일 on the frames in turn. Each iteration also times (outside the
+// benchmark's own clock) a memcpy of another 1920x1080 source frame, so the
+// reported ratio pairs work and baseline measured under the same load.
 template <typename 함수>
 void 재기(benchmark::State& state, const std::vector<RGBA그림>& 그림들, 함수 일) {
-  const double 기준 = 복사시간();
+  const auto& 원본들 = 장면들();
+  바이트열 목적(원본들[0].화소.size());
+  double 일시간 = 0, 복사시간 = 0;
   size_t i = 0;
-  const double 시작 = 초();
   for (auto _ : state) {
-    일(그림들[i]);
-    i = (i + 1) % 그림들.size();
+    state.PauseTiming();
+    const auto& 복사할 = 원본들[(i + 원본들.size() / 2) % 원본들.size()];
+    const double 복사시작 = 초();
+    std::memcpy(목적.data(), 복사할.화소.data(), 복사할.화소.size());
+    benchmark::DoNotOptimize(목적.data());
+    benchmark::ClobberMemory();
+    복사시간 += 초() - 복사시작;
+    state.ResumeTiming();
+    const double 시작 = 초();
+    일(그림들[i % 그림들.size()]);
+    일시간 += 초() - 시작;
+    ++i;
   }
-  state.counters["x_memcpy"] = (초() - 시작) / static_cast<double>(state.iterations()) / 기준;
+  state.counters["x_memcpy"] = 일시간 / 복사시간;
 }
 
 void BM_Memcpy(benchmark::State& state) {
@@ -95,6 +87,14 @@ void BM_DownscaleFactor06(benchmark::State& state) {
 void BM_DownscaleTo1280x720(benchmark::State& state) {
   재기(state, 장면들(), [&](const RGBA그림& 그림) {
     benchmark::DoNotOptimize(축소크기(그림, 1280, 720).화소.data());
+  });
+}
+
+void BM_DownscaleTo1280x720Reused(benchmark::State& state) {
+  RGBA그림 결과;
+  재기(state, 장면들(), [&](const RGBA그림& 그림) {
+    축소크기(그림, 1280, 720, 결과);
+    benchmark::DoNotOptimize(결과.화소.data());
   });
 }
 
@@ -132,6 +132,7 @@ void BM_JpegQ50ScaledFastDct(benchmark::State& state) {
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DownscaleFactor06)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DownscaleTo1280x720)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DownscaleTo1280x720Reused)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReferenceDownscaleFactor06)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JpegQ50Scaled)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JpegQ50ScaledFastDct)->Unit(benchmark::kMillisecond);

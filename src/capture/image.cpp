@@ -219,8 +219,13 @@ void 빠른축소(const RGBA그림& 원본, const 축소계획& 계, RGBA그림&
 
 #endif
 
-// 축소크기 into 결과, reusing its buffer when it is already large enough.
-void 축소크기로(const RGBA그림& 원본, int 가로, int 세로, RGBA그림& 결과) {
+}  // namespace
+
+void 축소크기(const RGBA그림& 원본, int 가로, int 세로, RGBA그림& 결과) {
+  if (&결과 == &원본) {
+    결과 = 축소크기(원본, 가로, 세로);
+    return;
+  }
   축소계획 계{원본.가로(), 원본.세로(), std::max(가로, 1), std::max(세로, 1), {}, {}};
   결과.영역 = {0, 0, 계.w, 계.h};
   결과.보폭 = 계.w * 4;
@@ -247,8 +252,6 @@ void 축소크기로(const RGBA그림& 원본, int 가로, int 세로, RGBA그�
   일반축소(원본, 계, 결과);
 }
 
-}  // namespace
-
 const RGBA그림& 축소(const RGBA그림& 원본, double 배율, RGBA그림& 보관) {
   const int W = 원본.가로(), H = 원본.세로();
   // A NaN factor counts as no scaling, a negative one as the smallest.
@@ -256,13 +259,13 @@ const RGBA그림& 축소(const RGBA그림& 원본, double 배율, RGBA그림& �
   const double f = std::max(배율, 0.0);
   const int w = std::max(2, static_cast<int>(W * f + 0.5));
   const int h = std::max(2, static_cast<int>(H * f + 0.5));
-  축소크기로(원본, w, h, 보관);
+  축소크기(원본, w, h, 보관);
   return 보관;
 }
 
 RGBA그림 축소크기(const RGBA그림& 원본, int 가로, int 세로) {
   RGBA그림 결과;
-  축소크기로(원본, 가로, 세로, 결과);
+  축소크기(원본, 가로, 세로, 결과);
   return 결과;
 }
 

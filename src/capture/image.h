@@ -56,6 +56,9 @@ const RGBA그림& 축소(const RGBA그림& 원본, double 배율, RGBA그림& �
 // is the truncated mean of red, green and blue over its source rectangle
 // (at least one pixel), alpha 255. The source alpha is never read.
 RGBA그림 축소크기(const RGBA그림& 원본, int 가로, int 세로);
+// The same into 결과, reusing its buffer (no allocation when the size repeats,
+// as in a frame loop).
+void 축소크기(const RGBA그림& 원본, int 가로, int 세로, RGBA그림& 결과);
 
 // Baseline JPEG (4:2:0, accurate integer DCT) at 품질, clamped to 1..100.
 // The error is the encoder's own message.

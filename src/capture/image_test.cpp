@@ -147,7 +147,15 @@ TEST(Downscale, MatchesDefinitionOnAwkwardSizes) {
                  << c.W << "x" << c.H << " -> " << c.w << "x" << c.h << " seed " << 씨앗);
     const RGBA그림 원본 = c.채움 < 0 ? 무작위그림(c.W, c.H, 씨앗, 8)
                                      : 한색그림(c.W, c.H, static_cast<uint8_t>(c.채움));
-    같은그림(축소크기(원본, c.w, c.h), 참조축소(원본, c.w, c.h));
+    const RGBA그림 참조 = 참조축소(원본, c.w, c.h);
+    같은그림(축소크기(원본, c.w, c.h), 참조);
+    // Into a reused image of another size, and into the source itself.
+    RGBA그림 재사용 = RGBA그림::새그림(c.w + 3, 1);
+    축소크기(원본, c.w, c.h, 재사용);
+    같은그림(재사용, 참조);
+    RGBA그림 제자리 = 원본;
+    축소크기(제자리, c.w, c.h, 제자리);
+    같은그림(제자리, 참조);
     ++씨앗;
   }
 }

@@ -18,6 +18,22 @@ uint8_t* 행주소(std::span<uint8_t> 색, int 폭, int x, int y) {
   return 색.data() + static_cast<size_t>(y) * static_cast<size_t>(폭) + x;
 }
 
+// Whether n bytes at a and b are equal; inlined, since tile rows are short
+// and a library call per row costs more than the compare.
+inline bool 같은행(const uint8_t* a, const uint8_t* b, size_t n) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) return false;
+  }
+  for (; i < n; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 // Appends the rows of one tile of 색 to 흐름.
 void 타일붙이기(바이트뷰 색, int 폭, const 사각형& 영역, 바이트열& 흐름) {
   for (int y = 영역.y0; y < 영역.y1; ++y) {
@@ -131,20 +147,30 @@ void 화소채우기(화면머리& 머리, 바이트뷰 흐름, bool 압축허�
   머리.타일Δ.clear();
   thread_local 바이트열 흐름, 압축;
   흐름.clear();
-  const int 개수 = 타일수(폭, 높이, 타일);
+  const int 열수 = 타일가로수(폭, 타일);
+  const size_t 행바이트 = static_cast<size_t>(폭);
   int 이전 = -1;
-  for (int k = 0; k < 개수; ++k) {
-    const 사각형 영역 = 타일영역(폭, 높이, 타일, k);
-    const 타일방식 방식 = 차분선택(기준, 새, 폭, 영역);
-    if (방식 == 타일방식::같음) continue;
-    if (방식 == 타일방식::원본) {
-      머리.타일Δ.push_back(k - 이전);
-      타일붙이기(새, 폭, 영역, 흐름);
-    } else {
-      머리.타일Δ.push_back(-(k - 이전));
-      차분붙이기(기준, 새, 폭, 영역, 팔크기, 흐름);
+  for (int y0 = 0, 줄 = 0; y0 < 높이; y0 += 타일, ++줄) {
+    const int y1 = std::min(높이, y0 + 타일);
+    // A band of tile rows whose image rows are all equal has no changed tile:
+    // one long compare per image row instead of one short compare per tile row.
+    const size_t 띠시작 = static_cast<size_t>(y0) * 행바이트;
+    const size_t 띠길이 = static_cast<size_t>(y1 - y0) * 행바이트;
+    if (std::memcmp(기준.data() + 띠시작, 새.data() + 띠시작, 띠길이) == 0) continue;
+    for (int 칸 = 0; 칸 < 열수; ++칸) {
+      const int k = 줄 * 열수 + 칸;
+      const 사각형 영역 = 타일영역(폭, 높이, 타일, k);
+      const 타일방식 방식 = 차분선택(기준, 새, 폭, 영역);
+      if (방식 == 타일방식::같음) continue;
+      if (방식 == 타일방식::원본) {
+        머리.타일Δ.push_back(k - 이전);
+        타일붙이기(새, 폭, 영역, 흐름);
+      } else {
+        머리.타일Δ.push_back(-(k - 이전));
+        차분붙이기(기준, 새, 폭, 영역, 팔크기, 흐름);
+      }
+      이전 = k;
     }
-    이전 = k;
   }
   화소채우기(머리, 흐름, 압축허용, 압축);
   return {화면평문(머리), static_cast<int>(머리.타일Δ.size())};

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kelvra {
 namespace {
 
@@ -45,11 +49,57 @@ constexpr 복원표 복원표만들기(int 단계, int 간격) {
 constexpr 복원표 복원표64 = 복원표만들기(4, 85);
 constexpr 복원표 복원표216 = 복원표만들기(6, 51);
 
-void 행양자화(const uint8_t* 화소, uint8_t* 출력, int 가로, const 양자화표& 표) {
+void 행양자화표(const uint8_t* 화소, uint8_t* 출력, int 가로, const 양자화표& 표) {
   for (int x = 0; x < 가로; ++x) {
     const uint8_t* p = 화소 + 4 * x;
     출력[x] = static_cast<uint8_t>(표.r[p[0]] + 표.g[p[1]] + 표.b[p[2]]);
   }
+}
+
+#if defined(__SSE2__)
+// q(v) = (v + 반올림) / 폭 as a multiply-high: (v + 반올림) * 곱 >> 16 equals
+// the division for every v in 0..255 (checked against the tables in tests).
+struct 벡터계수 {
+  int16_t 반올림, 곱, 빨강, 초록;  // index = 빨강 q(R) + 초록 q(G) + q(B)
+};
+constexpr 벡터계수 계수64{42, 772, 16, 4};
+constexpr 벡터계수 계수216{25, 1286, 36, 6};
+
+// Four RGBA pixels to four 32-bit indices.
+inline __m128i 네화소(__m128i v, __m128i 더함, __m128i 곱, __m128i 홀짝, __m128i 초록만) {
+  const __m128i 낮은 = _mm_and_si128(v, _mm_set1_epi16(0x00FF));  // R, B per pixel
+  const __m128i 높은 = _mm_srli_epi16(v, 8);                      // G, A per pixel
+  const __m128i q낮은 = _mm_mulhi_epu16(_mm_add_epi16(낮은, 더함), 곱);
+  const __m128i q높은 = _mm_mulhi_epu16(_mm_add_epi16(높은, 더함), 곱);
+  return _mm_add_epi32(_mm_madd_epi16(q낮은, 홀짝), _mm_madd_epi16(q높은, 초록만));
+}
+
+void 행양자화(const uint8_t* 화소, uint8_t* 출력, int 가로, const 양자화표& 표,
+              const 벡터계수& 계수) {
+  const __m128i 더함 = _mm_set1_epi16(계수.반올림);
+  const __m128i 곱 = _mm_set1_epi16(계수.곱);
+  const __m128i 홀짝 = _mm_set1_epi32(계수.빨강 | (1 << 16));  // R weight, B weight 1
+  const __m128i 초록만 = _mm_set1_epi32(계수.초록);            // G weight, A weight 0
+  int x = 0;
+  for (; x + 16 <= 가로; x += 16) {
+    const __m128i* p = reinterpret_cast<const __m128i*>(화소 + 4 * x);
+    const __m128i a = 네화소(_mm_loadu_si128(p), 더함, 곱, 홀짝, 초록만);
+    const __m128i b = 네화소(_mm_loadu_si128(p + 1), 더함, 곱, 홀짝, 초록만);
+    const __m128i c = 네화소(_mm_loadu_si128(p + 2), 더함, 곱, 홀짝, 초록만);
+    const __m128i d = 네화소(_mm_loadu_si128(p + 3), 더함, 곱, 홀짝, 초록만);
+    const __m128i 열여섯 = _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(출력 + x), 열여섯);
+  }
+  행양자화표(화소 + 4 * x, 출력 + x, 가로 - x, 표);
+}
+#endif
+
+void 행양자화(const uint8_t* 화소, uint8_t* 출력, int 가로, bool 큰팔레트) {
+#if defined(__SSE2__)
+  행양자화(화소, 출력, 가로, 큰팔레트 ? 표216 : 표64, 큰팔레트 ? 계수216 : 계수64);
+#else
+  행양자화표(화소, 출력, 가로, 큰팔레트 ? 표216 : 표64);
+#endif
 }
 
 }  // namespace
@@ -75,10 +125,9 @@ std::array<uint8_t, 3> 복원216(uint8_t i) {
 void 양자화(const RGBA그림& 그림, int 팔레트형, 바이트열& 색인) {
   const int 가로 = 그림.가로(), 세로 = 그림.세로();
   색인.resize(static_cast<size_t>(가로) * static_cast<size_t>(세로));
-  const 양자화표& 표 = 팔레트형 == 팔레트216형 ? 표216 : 표64;
   for (int y = 0; y < 세로; ++y) {
     행양자화(그림.화소.data() + 그림.위치(그림.영역.x0, 그림.영역.y0 + y),
-             색인.data() + static_cast<size_t>(y) * 가로, 가로, 표);
+             색인.data() + static_cast<size_t>(y) * 가로, 가로, 팔레트형 == 팔레트216형);
   }
 }
 

@@ -56,6 +56,32 @@ TEST(Palette, QuantisesKnownColours) {
   EXPECT_EQ(복원216(129), (std::array<uint8_t, 3>{153, 153, 153}));
 }
 
+TEST(Palette, QuantiserMatchesTheFormulaForEveryChannelValue) {
+  // 259 wide: whole groups of pixels and a remainder; every channel takes every value.
+  const int 가로 = 259, 세로 = 3;
+  RGBA그림 그림 = RGBA그림::새그림(가로, 세로);
+  std::mt19937 난수(1);
+  for (int y = 0; y < 세로; ++y) {
+    for (int x = 0; x < 가로; ++x) {
+      uint8_t* p = &그림.화소[그림.위치(x, y)];
+      for (int c = 0; c < 4; ++c) p[c] = static_cast<uint8_t>(난수());
+      p[y] = static_cast<uint8_t>(x);
+    }
+  }
+  for (const int 형 : {0, 1}) {
+    const 바이트열 색 = 양자화(그림, 형);
+    const int 단계 = 형 == 1 ? 6 : 4, 반올림 = 형 == 1 ? 25 : 42, 폭 = 형 == 1 ? 51 : 85;
+    for (int y = 0; y < 세로; ++y) {
+      for (int x = 0; x < 가로; ++x) {
+        const uint8_t* p = &그림.화소[그림.위치(x, y)];
+        const int 기대 = 단계 * 단계 * ((p[0] + 반올림) / 폭) + 단계 * ((p[1] + 반올림) / 폭) +
+                         (p[2] + 반올림) / 폭;
+        ASSERT_EQ(색[static_cast<size_t>(y) * 가로 + x], 기대) << 형 << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST(Palette, EveryIndexSurvivesColourAndBack) {
   for (int i = 0; i < 64; ++i) {
     const auto c = 복원64(static_cast<uint8_t>(i));

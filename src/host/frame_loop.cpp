@@ -49,6 +49,12 @@ struct 프레임상태 {
 
 }  // namespace
 
+std::pair<바이트열, 오류> v1프레임(const RGBA그림& 원본, double 배율, int64_t 품질) {
+  RGBA그림 보관;
+  const RGBA그림& 작은 = 축소(원본, 배율, 보관);
+  return JPEG인코딩(작은, static_cast<int>(품질));
+}
+
 std::pair<바이트열, 오류> 호스트::프레임만들기() {
   RGBA그림 원본;
   if (cfg.시험이미지) {
@@ -58,9 +64,7 @@ std::pair<바이트열, 오류> 호스트::프레임만들기() {
     if (오) return {{}, 오};
     원본 = std::move(그림);
   }
-  RGBA그림 보관;
-  const RGBA그림& 작은 = 축소(원본, 적응.Scale, 보관);
-  return JPEG인코딩(작은, static_cast<int>(적응.Quality));
+  return v1프레임(원본, 적응.Scale, 적응.Quality);
 }
 
 void 호스트::캡처루프(const 문맥& ctx) {

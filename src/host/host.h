@@ -20,6 +20,7 @@
 #include <string_view>
 #include <tuple>
 
+#include "capture/image.h"
 #include "common/config.h"
 #include "common/context.h"
 #include "common/error.h"
@@ -120,6 +121,9 @@ struct 호스트 {
   mutable std::mutex 잠금_;
   std::string 상태_ = "대기";  // guarded by 잠금_
 };
+
+// One v1 frame: the image downscaled by 배율 and encoded as JPEG at 품질.
+std::pair<바이트열, 오류> v1프레임(const RGBA그림& 원본, double 배율, int64_t 품질);
 
 // Opens a room, trying new codes on 409 when the code was not fixed.
 // Returns the client and the normal form of the code.

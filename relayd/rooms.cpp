@@ -213,8 +213,11 @@ std::optional<답> 방관리자::본문점검(const std::string& 본문) const {
 std::string 방관리자::삽입적용(std::string_view 방id, std::string 본문) {
   for (auto 위치 = 삽입들_.begin(); 위치 != 삽입들_.end(); ++위치) {
     if (!위치->방id.empty() && 위치->방id != 방id) continue;
-    본문.insert(본문.begin() + static_cast<std::ptrdiff_t>(std::min(위치->위치, 본문.size())),
-                static_cast<char>(위치->바이트));
+    const size_t 곳 = std::min(위치->위치, 본문.size());
+    const char 바이트 = 위치->바이트       ? static_cast<char>(*위치->바이트)
+                        : 곳 < 본문.size() ? static_cast<char>(~본문[곳])
+                                           : '\0';
+    본문.insert(본문.begin() + static_cast<std::ptrdiff_t>(곳), 바이트);
     if (--위치->횟수 <= 0) 삽입들_.erase(위치);
     break;
   }

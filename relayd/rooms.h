@@ -59,7 +59,9 @@ enum class 통로 { 프레임, 입력 };
 struct 삽입고장 {
   std::string 방id;  // empty: any room
   size_t 위치 = 0;   // beyond the end: appended
-  uint8_t 바이트 = 0;
+  // Without a byte the complement of the byte at 위치 goes in (0 when
+  // appended), so the change is always a plain insertion right at 위치.
+  std::optional<uint8_t> 바이트;
   int 횟수 = 1;
 };
 

@@ -240,6 +240,7 @@ TEST_F(RoomsTest, InsertionFaultAltersTheNextMatchingFrameOnly) {
   const std::string id = 열기(), 남 = 열기("ZZZZZZZZZZ");
   방들.삽입걸기({id, 2, 0xab, 1});
   방들.삽입걸기({"", 99, 0xcd, 1});
+  방들.삽입걸기({id, 1, std::nullopt, 1});
   EXPECT_EQ(방들.올리기(통로::프레임, 남, 증명("ZZZZZZZZZZ"), "", "abc").상태, 200);
   EXPECT_EQ(방들.받기(통로::프레임, 남, 증명("ZZZZZZZZZZ"), "0").본문, "abc\xcd")
       << "past the end: appended; the room-bound fault waits for its room";
@@ -248,7 +249,12 @@ TEST_F(RoomsTest, InsertionFaultAltersTheNextMatchingFrameOnly) {
             "ab\xab"
             "cd");
   방들.올리기(통로::프레임, id, 증명값, "", "abcd");
-  EXPECT_EQ(방들.받기(통로::프레임, id, 증명값, "1").본문, "abcd");
+  EXPECT_EQ(방들.받기(통로::프레임, id, 증명값, "1").본문, std::string("a\x9d"
+                                                                       "bcd",
+                                                                       5))
+      << "without a byte: the complement of the byte at the offset";
+  방들.올리기(통로::프레임, id, 증명값, "", "abcd");
+  EXPECT_EQ(방들.받기(통로::프레임, id, 증명값, "2").본문, "abcd");
   EXPECT_TRUE(방들.방지우기(id));
   EXPECT_FALSE(방들.방지우기(id));
 }

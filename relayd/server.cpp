@@ -95,6 +95,11 @@ void 릴레이서버::길놓기() {
   h.set_keep_alive_max_count(10000);
   // Headers and body go out in separate writes; Nagle would hold the body back.
   h.set_tcp_nodelay(true);
+  if (설정_.관찰) {
+    h.set_logger([this](const httplib::Request& 요청, const httplib::Response& 응답) {
+      설정_.관찰(요청.method, 요청.path, 응답.status);
+    });
+  }
   h.set_default_headers({{티어머리, 설정_.방.티어}});
   h.set_error_handler([](const httplib::Request&, httplib::Response& 응답) {
     if (응답.body.empty()) 오류답쓰기(응답, 응답.status, "요청을 처리할 수 없습니다");
@@ -177,8 +182,10 @@ void 릴레이서버::시험길놓기() {
     if (위치 < 0 || 바이트 < 0 || 바이트 > 255) {
       return 오류답쓰기(응답, 400, "offset >= 0, byte 0..255 여야 합니다");
     }
-    방들_.삽입걸기({값->value("room", ""), static_cast<size_t>(위치), static_cast<uint8_t>(바이트),
-                    값->value("count", 1)});
+    std::optional<uint8_t> 넣을것;
+    if (값->contains("byte")) 넣을것 = static_cast<uint8_t>(바이트);
+    방들_.삽입걸기(
+        {값->value("room", ""), static_cast<size_t>(위치), 넣을것, 값->value("count", 1)});
     응답.set_content("{}", "application/json");
   });
   h.Post("/_test/delete", [this](const httplib::Request& 요청, httplib::Response& 응답) {

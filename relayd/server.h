@@ -4,9 +4,11 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -27,6 +29,9 @@ struct 서버설정 {
   std::string 인증서;     // PEM file; with 개인키 the relay speaks HTTPS
   std::string 개인키;     // PEM file
   bool 시험고장 = false;  // serve /_test/ and apply fault rules
+  // Called after every answer with the method, the path and the status, on
+  // the worker thread that served it: lets tests follow what clients did.
+  std::function<void(std::string_view 방법, std::string_view 경로, int 상태)> 관찰;
   방관리설정 방;
 };
 

@@ -8,9 +8,7 @@
 #include <httplib.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -373,57 +371,19 @@ TEST(ServerHttps, ServesWithTheGivenCertificate) {
   EXPECT_TRUE(릴레이서버::만들기(틀림).second) << "a key without a certificate";
 }
 
-// Starts a program with standard output on a pipe; reads its first line.
-struct 배경실행 {
-  explicit 배경실행(const std::vector<std::string>& 명령) {
-    int 관[2];
-    if (pipe(관)) return;
-    pid = fork();
-    if (pid == 0) {
-      dup2(관[1], 1);
-      close(관[0]), close(관[1]);
-      std::vector<char*> argv;
-      for (const auto& a : 명령) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    close(관[1]);
-    출력 = 관[0];
-  }
-  std::string 첫줄() {
-    std::string 줄;
-    char c;
-    pollfd p{출력, POLLIN, 0};
-    while (poll(&p, 1, 10000) > 0 && read(출력, &c, 1) == 1 && c != '\n') 줄 += c;
-    return 줄;
-  }
-  int 끝내기(int 신호) {
-    kill(pid, 신호);
-    int 상태 = 0;
-    waitpid(pid, &상태, 0);
-    close(출력);
-    pid = -1;
-    return WIFEXITED(상태) ? WEXITSTATUS(상태) : 128 + WTERMSIG(상태);
-  }
-  ~배경실행() {
-    if (pid > 0) 끝내기(SIGKILL);
-  }
-  pid_t pid = -1;
-  int 출력 = -1;
-};
-
 TEST(RelayProgram, PrintsItsOriginFirstAndStopsOnSigterm) {
   const std::string 프로그램 = 시험::빌드경로("relayd/kelvra-relay").string();
-  배경실행 relay({프로그램, "-listen", "127.0.0.1:0", "-tier", "demo"});
-  const std::string origin = relay.첫줄();
+  시험::배경프로세스 relay({프로그램, "-listen", "127.0.0.1:0", "-tier", "demo"});
+  const std::string origin = relay.줄기다리기("");
   ASSERT_EQ(origin.substr(0, 17), "http://127.0.0.1:") << origin;
   httplib::Client c(origin);
   const auto r = c.Post("/api/login", R"({"id":"","password":""})", "application/json");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 401) << "no reviewer configured: no login";
   EXPECT_EQ(r->get_header_value("X-Kelvra-Tier"), "demo");
-  EXPECT_EQ(relay.끝내기(SIGTERM), 0);
+  relay.신호보내기(SIGTERM);
+  EXPECT_EQ(relay.끝기다리기(), 0);
+  EXPECT_EQ(relay.표준출력(), origin + "\n") << "the origin line comes first";
 
   const auto 나쁨 = 시험::실행하기({프로그램, "-listen", "127.0.0.1:99999"});
   EXPECT_EQ(나쁨.상태, 2);

@@ -76,10 +76,7 @@ void 화소채우기(화면머리& 머리, 바이트뷰 흐름, bool 압축허�
 타일방식 차분선택(바이트뷰 기준, 바이트뷰 새, int 폭, const 사각형& 영역) {
   const size_t 가로 = static_cast<size_t>(영역.가로());
   int y = 영역.y0;
-  while (y < 영역.y1 &&
-         std::memcmp(행주소(기준, 폭, 영역.x0, y), 행주소(새, 폭, 영역.x0, y), 가로) == 0) {
-    ++y;
-  }
+  while (y < 영역.y1 && 같은행(행주소(기준, 폭, 영역.x0, y), 행주소(새, 폭, 영역.x0, y), 가로)) ++y;
   if (y == 영역.y1) return 타일방식::같음;
   // Rows above y are equal: count from the first differing row on.
   size_t 다름 = 0;

@@ -165,6 +165,22 @@ TEST_F(RelayService, RealWaitBeforeSecondAttempt) {
   EXPECT_LT(걸림, std::chrono::seconds(10));
 }
 
+// The time-out bounds each attempt; a relay that does not answer in time is a
+// transport error, retried like one.
+TEST_F(RelayService, SlowAnswerTimesOutEachAttempt) {
+  대기기록 대기;
+  릴레이선택 선택 = 대기.선택();
+  선택.시간제한 = milliseconds(200);
+  const auto r = 열린방(선택);
+  relay_.서버()->고장들().추가({"GET", "/status", 0, milliseconds(20000), 3});
+  const auto 시작 = std::chrono::steady_clock::now();
+  const auto [답, 오] = r->상태();
+  EXPECT_TRUE(오);
+  EXPECT_EQ(답.상태, 0);
+  EXPECT_EQ(대기.기록->size(), 2u);
+  EXPECT_LT(std::chrono::steady_clock::now() - 시작, std::chrono::seconds(10));
+}
+
 // Sets an environment variable for the scope, restoring the old value.
 class 환경바꿈 {
  public:

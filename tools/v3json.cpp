@@ -1,6 +1,8 @@
 #include "v3json.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <stdexcept>
 
 #include "relay/base64.h"
 #include "v3/screen_codec.h"

@@ -3,10 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "common/timefmt.h"
 #include "support/testsupport.h"
@@ -97,6 +99,30 @@ TEST(ChainLedger, RotatesOnSizeCheckedBeforeEachRow) {
   EXPECT_GT(fs::file_size(경로로(첫경로)), static_cast<uintmax_t>(장부최대바이트));
   장부->쓰기("다음");
   EXPECT_THAT(장부->경로값(), ::testing::EndsWith("-r-host-2.psv"));
+}
+
+TEST(ChainLedger, RowsFromSeveralThreadsNeverInterleave) {
+  시험::임시폴더 폴더;
+  auto 장부 = 사슬장부열기(폴더.경로().string(), "thr", "host");
+  std::vector<std::thread> 일꾼;
+  for (int t = 0; t < 4; ++t) {
+    일꾼.emplace_back([&, t] {
+      for (int i = 0; i < 200; ++i)
+        장부->쓰기(장부행("반영", i, t, 0, "-", std::string(64, 'a' + t), "티"));
+    });
+  }
+  for (auto& w : 일꾼) w.join();
+  auto 줄 = 줄들(읽기(경로로(장부->경로값())));
+  ASSERT_EQ(줄.size(), 2u + 800);
+  std::vector<std::string> 기대;
+  for (int t = 0; t < 4; ++t) {
+    for (int i = 0; i < 200; ++i)
+      기대.push_back(장부행("반영", i, t, 0, "-", std::string(64, 'a' + t), "티"));
+  }
+  std::vector<std::string> 행들(줄.begin() + 2, 줄.end());
+  std::sort(행들.begin(), 행들.end());
+  std::sort(기대.begin(), 기대.end());
+  EXPECT_EQ(행들, 기대);
 }
 
 TEST(ChainLedger, DefaultFolderUnderLocalAppData) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <thread>
+
 #include "v3/v3codec.h"
 
 namespace kelvra {
@@ -174,6 +177,22 @@ TEST(V3Sender, NextNumberPeeksAndExhaustionIsPerKind) {
   EXPECT_TRUE(소진.봉투.empty());
   EXPECT_EQ(보냄.다음순번(7), 4'294'967'281u);  // nothing was consumed
   EXPECT_FALSE(보냄.봉인(9, 평문(9)).오);
+}
+
+TEST(V3Sender, ConcurrentSealsTakeEveryNumberOnce) {
+  송신기 보냄(키값, 호스트방향);
+  std::vector<std::vector<uint32_t>> 받은(4);
+  std::vector<std::thread> 일꾼;
+  for (size_t t = 0; t < 받은.size(); ++t) {
+    일꾼.emplace_back([&, t] {
+      for (int i = 0; i < 100; ++i) 받은[t].push_back(보냄.봉인(7, 평문(7)).순번);
+    });
+  }
+  for (auto& w : 일꾼) w.join();
+  std::vector<uint32_t> 모두;
+  for (const auto& v : 받은) 모두.insert(모두.end(), v.begin(), v.end());
+  std::sort(모두.begin(), 모두.end());
+  for (size_t i = 0; i < 모두.size(); ++i) EXPECT_EQ(모두[i], i + 1);
 }
 
 }  // namespace

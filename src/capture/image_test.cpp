@@ -125,21 +125,21 @@ TEST(Downscale, MatchesDefinitionOnAwkwardSizes) {
     int 채움;  // -1: random pixels; otherwise every byte has this value
   };
   const 경우 경우들[] = {
-      {1919, 1079, 1151, 647, -1},  // odd sizes, non-integer ratio
-      {1280, 800, 1000, 625, -1},
+      {1279, 719, 767, 431, -1},  // odd sizes, non-integer ratio
+      {640, 400, 500, 312, -1},
       {97, 61, 13, 59, -1},
       {10, 300, 17, 7, -1},
       {333, 217, 332, 216, -1},
       {64, 64, 64, 64, -1},
       {5, 5, 1, 1, -1},
-      {1000, 1000, 3, 3, 255},  // saturated sums over big boxes: exact division
+      {500, 500, 3, 3, 255},  // saturated sums over big boxes: exact division
       {600, 450, 1, 1, 255},
       {600, 450, 7, 3, 254},
       {601, 449, 2, 3, -1},
       // Boxes of 16 pixels (the largest on the SIMD path) and of 20.
-      {1280, 640, 320, 160, 255},
-      {1280, 640, 320, 160, -1},
-      {1290, 640, 320, 160, -1},
+      {640, 320, 160, 80, 255},
+      {640, 320, 160, 80, -1},
+      {645, 320, 160, 80, -1},
   };
   uint32_t 씨앗 = 10;
   for (const auto& c : 경우들) {

@@ -58,6 +58,10 @@ class 설치된보내개 : public 입력보내개 {
   return 주입;
 }
 
+// The host releases held keys when a viewer leaves while an input task may
+// be injecting: one event or one release at a time.
+std::mutex 공용주입잠금;
+
 }  // namespace
 
 int32_t 절대(double 비율) {
@@ -142,9 +146,15 @@ void 주입기::마우스보내기(int32_t dx, int32_t dy, int32_t 휠, uint32_t
   보내개_.보내기(기록);
 }
 
-std::string 입력주입(const 이벤트& e) { return 공용주입기().주입(e); }
+std::string 입력주입(const 이벤트& e) {
+  std::lock_guard 잠금(공용주입잠금);
+  return 공용주입기().주입(e);
+}
 
-void 입력정리() { 공용주입기().정리(); }
+void 입력정리() {
+  std::lock_guard 잠금(공용주입잠금);
+  공용주입기().정리();
+}
 
 std::unique_ptr<입력보내개> 입력보내개바꾸기(std::unique_ptr<입력보내개> 새것) {
   return 공용보내개().바꾸기(std::move(새것));

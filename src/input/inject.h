@@ -100,8 +100,8 @@ class 주입기 {
   double 가로누적_ = 0;
 };
 
-// The process-wide injector shared by the v1 and v3 input paths. Its callers
-// take turns: never two of 입력주입 / 입력정리 at the same time.
+// The process-wide injector shared by the v1 and v3 input paths and the
+// host's clean-up. Safe from any thread: calls are serialised.
 std::string 입력주입(const 이벤트& e);
 void 입력정리();
 

@@ -52,9 +52,10 @@ void 채우기(RGBA그림& 그림, const 사각형& 칸, RGB색 색);
 // argument it refers to.
 const RGBA그림& 축소(const RGBA그림& 원본, double 배율, RGBA그림& 보관);
 
-// Box filter to exactly 가로 x 세로 (each at least 1): every destination pixel
-// is the truncated mean of red, green and blue over its source rectangle
-// (at least one pixel), alpha 255. The source alpha is never read.
+// Box filter to exactly 가로 x 세로 (a side below 1 counts as 1): every
+// destination pixel is the truncated mean of red, green and blue over its
+// source rectangle (at least one pixel), alpha 255. The source alpha is never
+// read. An empty or inconsistent source (see 온전한가) gives opaque black.
 RGBA그림 축소크기(const RGBA그림& 원본, int 가로, int 세로);
 // The same into 결과, reusing its buffer (no allocation when the size repeats,
 // as in a frame loop).

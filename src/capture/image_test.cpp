@@ -169,6 +169,30 @@ TEST(Downscale, MatchesDefinitionOnCorpusFrames) {
   }
 }
 
+TEST(Downscale, DegenerateInputsGiveOpaqueBlackOrOnePixel) {
+  RGBA그림 짧은 = 무작위그림(40, 30, 5);
+  짧은.화소.resize(짧은.화소.size() / 2);
+  struct 경우 {
+    const char* 이름;
+    RGBA그림 원본;
+    int w, h, 기대w, 기대h;
+    uint8_t 기대값;
+  };
+  const 경우 경우들[] = {
+      {"empty source", RGBA그림::새그림(0, 0), 3, 2, 3, 2, 0},
+      {"truncated pixels", 짧은, 4, 4, 4, 4, 0},
+      {"zero target", 한색그림(9, 9, 200), 0, -4, 1, 1, 200},
+  };
+  for (const auto& c : 경우들) {
+    SCOPED_TRACE(c.이름);
+    const RGBA그림 결과 = 축소크기(c.원본, c.w, c.h);
+    ASSERT_EQ(결과.영역, (사각형{0, 0, c.기대w, c.기대h}));
+    for (size_t i = 0; i < 결과.화소.size(); ++i) {
+      EXPECT_EQ(결과.화소[i], i % 4 == 3 ? 255 : c.기대값) << i;
+    }
+  }
+}
+
 // A smooth picture with some texture, so that JPEG sizes depend on quality.
 RGBA그림 무늬그림(int 가로, int 세로, int 가외 = 0) {
   RGBA그림 그림 = 무작위그림(가로, 세로, 7, 가외);

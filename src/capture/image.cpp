@@ -169,6 +169,14 @@ void 빠른축소(const RGBA그림& 원본, const 축소계획& 계, RGBA그림&
         누적하기(c, _mm_unpacklo_epi8(v, 영));
         누적하기(c + 2, _mm_unpackhi_epi8(v, 영));
       }
+    } else if (y1 - y0 == 2) {
+      const uint8_t* 첫행 = 행(y0);
+      for (int c = 0; c < W; c += 4) {
+        const int n = std::min(4, W - c);
+        const __m128i v = 네점읽기(첫행 + 4 * c, n), u = 네점읽기(끝행 + 4 * c, n);
+        누적하기(c, _mm_add_epi16(_mm_unpacklo_epi8(v, 영), _mm_unpacklo_epi8(u, 영)));
+        누적하기(c + 2, _mm_add_epi16(_mm_unpackhi_epi8(v, 영), _mm_unpackhi_epi8(u, 영)));
+      }
     } else {
       // Every row but the last into 열합; the last joins the running sums.
       auto 열 = [&](int c) { return reinterpret_cast<__m128i*>(열합.data() + c); };

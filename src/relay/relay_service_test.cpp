@@ -2,13 +2,13 @@
 // loopback: room flows, login and bearer rules, downloads, retries with real
 // waits, and certificate checks.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <optional>
 
 #include "relay/base64.h"
 #include "relay/relay.h"
+#include "relay/test_helpers.h"
 #include "relayd/server.h"
 #include "relayd/testcert.h"
 #include "support/testsupport.h"
@@ -17,6 +17,8 @@ namespace kelvra {
 namespace {
 
 using std::chrono::milliseconds;
+using 시험::대기기록;
+using 시험::환경바꿈;
 
 constexpr char 시험코드[] = "QRSTU-VWXYZ";
 
@@ -27,15 +29,6 @@ constexpr char 시험코드[] = "QRSTU-VWXYZ";
   s.시험고장 = true;
   return s;
 }
-
-struct 대기기록 {
-  std::shared_ptr<std::vector<milliseconds>> 기록 = std::make_shared<std::vector<milliseconds>>();
-  릴레이선택 선택() const {
-    릴레이선택 선택;
-    선택.대기 = [기록 = 기록](milliseconds 기간) { 기록->push_back(기간); };
-    return 선택;
-  }
-};
 
 class RelayService : public ::testing::Test {
  protected:
@@ -180,29 +173,6 @@ TEST_F(RelayService, SlowAnswerTimesOutEachAttempt) {
   EXPECT_EQ(대기.기록->size(), 2u);
   EXPECT_LT(std::chrono::steady_clock::now() - 시작, std::chrono::seconds(10));
 }
-
-// Sets an environment variable for the scope, restoring the old value.
-class 환경바꿈 {
- public:
-  // std::nullopt unsets it.
-  환경바꿈(const char* 이름, const std::optional<std::string>& 값) : 이름_(이름) {
-    if (const char* 옛 = getenv(이름)) 옛값_ = 옛;
-    if (값)
-      setenv(이름, 값->c_str(), 1);
-    else
-      unsetenv(이름);
-  }
-  ~환경바꿈() {
-    if (옛값_)
-      setenv(이름_, 옛값_->c_str(), 1);
-    else
-      unsetenv(이름_);
-  }
-
- private:
-  const char* 이름_;
-  std::optional<std::string> 옛값_;
-};
 
 TEST(RelayServiceTls, SelfSignedRefusedUnlessTrustedThroughSslCertFile) {
   시험::임시폴더 폴더;

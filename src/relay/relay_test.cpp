@@ -2,6 +2,7 @@
 // retry rule, answer handling. The flows against the relay service itself are
 // in relay_service_test.cpp.
 #include "relay/relay.h"
+#include "relay/test_helpers.h"
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -19,21 +20,13 @@ namespace kelvra {
 namespace {
 
 using std::chrono::milliseconds;
+using 시험::대기기록;
 using 시험::받은요청;
 using 시험::시험서버;
 using 시험::준비답;
+using 시험::환경바꿈;
 
 constexpr char 시험코드[] = "abcde-fghij";
-
-// Records the retry waits instead of sleeping.
-struct 대기기록 {
-  std::shared_ptr<std::vector<milliseconds>> 기록 = std::make_shared<std::vector<milliseconds>>();
-  릴레이선택 선택() const {
-    릴레이선택 선택;
-    선택.대기 = [기록 = 기록](milliseconds 기간) { 기록->push_back(기간); };
-    return 선택;
-  }
-};
 
 std::string 머리(const 받은요청& r, const std::string& 이름) {
   return r.머리.count(이름) ? r.머리.find(이름)->second : std::string("(없음)");
@@ -360,6 +353,25 @@ TEST(RelayClient, DownloadRulesTable) {
       }
     }
   }
+}
+
+// http_proxy is honoured: a request for another host goes to the proxy (our
+// loopback server, so nothing leaves the machine); loopback goes direct.
+TEST(RelayClient, ProxyVariablesHonouredExceptForLoopback) {
+  시험서버 프록시, 직접;
+  환경바꿈 프록시설정("http_proxy", 프록시.origin());
+  환경바꿈 예외없음("no_proxy", std::nullopt);
+  환경바꿈 예외없음2("NO_PROXY", std::nullopt);
+  const auto 멀리 = 릴레이만들기("http://relay.invalid", 시험코드);
+  const auto [답, 오] = 멀리->상태();
+  ASSERT_FALSE(오) << 오.문();
+  ASSERT_EQ(프록시.요청들().size(), 1u);
+  EXPECT_EQ(프록시.요청들()[0].대상, "http://relay.invalid/api/room/" + 멀리->방id() + "/status");
+
+  const auto 가까이 = 릴레이만들기(직접.origin(), 시험코드);
+  ASSERT_FALSE(가까이->상태().second);
+  EXPECT_EQ(직접.요청들().size(), 1u);
+  EXPECT_EQ(프록시.요청들().size(), 1u);
 }
 
 // Sequential requests share one connection; the benchmark's fresh-connection

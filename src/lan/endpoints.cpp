@@ -7,16 +7,6 @@
 
 namespace kelvra {
 
-std::optional<IPv4주소> IPv4로(바이트뷰 IP) {
-  if (IP.size() == 4) return IPv4주소{IP[0], IP[1], IP[2], IP[3]};
-  if (IP.size() != 16) return std::nullopt;
-  for (size_t k = 0; k < 10; ++k) {
-    if (IP[k] != 0) return std::nullopt;
-  }
-  if (IP[10] != 0xFF || IP[11] != 0xFF) return std::nullopt;
-  return IPv4주소{IP[12], IP[13], IP[14], IP[15]};
-}
-
 bool 사설출발지인가(바이트뷰 IP) {
   const auto v4 = IPv4로(IP);
   if (!v4) return false;

@@ -24,8 +24,6 @@ class LAN서버;
 // At most this many own addresses are offered to the other side.
 inline constexpr size_t 자기주소최대 = 4;
 
-// The 4-byte form of a 4-byte or IPv4-mapped 16-byte address.
-std::optional<IPv4주소> IPv4로(바이트뷰 IP);
 bool 사설출발지인가(바이트뷰 IP);
 bool 루프백인가(바이트뷰 IP);
 

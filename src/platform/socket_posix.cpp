@@ -65,34 +65,6 @@ enum class 대기결과 { 준비, 다시, 시간초과, 실패 };
 
 }  // namespace
 
-std::string 소켓주소::IP문() const { return 형식("%u.%u.%u.%u", IP[0], IP[1], IP[2], IP[3]); }
-std::string 소켓주소::문() const { return IP문() + 형식(":%d", 포트); }
-
-std::pair<소켓주소, 오류> 소켓주소해석(std::string_view 문) {
-  const auto 콜론 = 문.rfind(':');
-  const std::string 호스트(문.substr(0, 콜론 == std::string_view::npos ? 문.size() : 콜론));
-  소켓주소 a;
-  in_addr 값{};
-  if (콜론 == std::string_view::npos || inet_pton(AF_INET, 호스트.c_str(), &값) != 1) {
-    return {a, 오류만들기("IPv4 주소가 아닙니다: %s", std::string(문).c_str())};
-  }
-  std::memcpy(a.IP.data(), &값.s_addr, 4);
-  const std::string_view 포트문 = 문.substr(콜론 + 1);
-  int 포트 = 0;
-  for (const char c : 포트문) {
-    if (c < '0' || c > '9' || 포트 > 65535) {
-      포트 = -1;
-      break;
-    }
-    포트 = 포트 * 10 + (c - '0');
-  }
-  if (포트문.empty() || 포트 < 0 || 포트 > 65535) {
-    return {a, 오류만들기("포트가 잘못되었습니다: %s", std::string(문).c_str())};
-  }
-  a.포트 = 포트;
-  return {a, 오류()};
-}
-
 TCP연결::TCP연결(std::intptr_t 기술자, 소켓주소 로컬, 소켓주소 원격)
     : 기술자_(기술자),
       로컬_(로컬),
@@ -233,44 +205,6 @@ std::pair<TCP연결포인터, 오류> TCP리스너::수락() {
       return {nullptr, 시스템오류("poll", errno)};
     }
   }
-}
-
-버퍼읽개::버퍼읽개(std::shared_ptr<읽기원천> 원천, size_t 크기)
-    : 원천_(std::move(원천)), 버퍼_(std::max<size_t>(크기, 1)) {}
-
-오류 버퍼읽개::채우기() {
-  auto [n, 오] = 원천_->읽기(버퍼_);
-  if (오) return 오;
-  처음_ = 0;
-  끝_ = n;
-  return 오류();
-}
-
-std::pair<uint8_t, 오류> 버퍼읽개::바이트읽기() {
-  if (처음_ == 끝_) {
-    if (auto 오 = 채우기()) return {0, 오};
-  }
-  return {버퍼_[처음_++], 오류()};
-}
-
-오류 버퍼읽개::정확히읽기(std::span<uint8_t> 버퍼) {
-  while (!버퍼.empty()) {
-    if (처음_ == 끝_) {
-      // Large payloads go straight to the caller's buffer.
-      if (버퍼.size() >= 버퍼_.size()) {
-        auto [n, 오] = 원천_->읽기(버퍼);
-        if (오) return 오;
-        버퍼 = 버퍼.subspan(n);
-        continue;
-      }
-      if (auto 오 = 채우기()) return 오;
-    }
-    const size_t n = std::min(버퍼.size(), 끝_ - 처음_);
-    std::memcpy(버퍼.data(), 버퍼_.data() + 처음_, n);
-    처음_ += n;
-    버퍼 = 버퍼.subspan(n);
-  }
-  return 오류();
 }
 
 }  // namespace kelvra

@@ -1,9 +1,11 @@
 // Network interfaces from GetAdaptersAddresses: the friendly name (what the
 // user sees, e.g. "Wi-Fi"), flags, unicast addresses with their prefix as a
 // mask, and the hardware address.
+// winsock2.h must come before windows.h and iphlpapi.h.
+#include <winsock2.h>
+
 #include <iphlpapi.h>
 #include <windows.h>
-#include <winsock2.h>
 #include <ws2tcpip.h>
 
 #include <vector>

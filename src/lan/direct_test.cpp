@@ -213,15 +213,24 @@ struct 연결쌍 {
   }
 };
 
-TEST(DirectConnection, HeartbeatBytesOnTheWireAndSendTime) {
+TEST(DirectConnection, HeartbeatBytesOnTheWireAndTimes) {
   연결쌍 쌍;
-  const auto 전 = 쌍.가->마지막송신시각();
+  const auto 보냄전 = 쌍.가->마지막송신시각();
+  const auto 받음전 = 쌍.나->마지막수신시각();
+  std::this_thread::sleep_for(20ms);
   ASSERT_FALSE(쌍.가->쓰기(하트비트종류, 바이트로("y")));
-  EXPECT_GE(쌍.가->마지막송신시각(), 전);
+  EXPECT_GT(쌍.가->마지막송신시각(), 보냄전);
   uint8_t 날것[6];
   버퍼읽개 읽개(쌍.원나);
   ASSERT_FALSE(읽개.정확히읽기(날것));
   EXPECT_EQ(바이트열(날것, 날것 + 6), (바이트열{0, 0, 0, 1, 0x0C, 0x79}));
+
+  // A heartbeat read counts as a frame received.
+  ASSERT_FALSE(쌍.가->쓰기(하트비트종류, 바이트로("y")));
+  auto [종류, 내용, 오] = 쌍.나->읽기();
+  ASSERT_FALSE(오) << 오.문();
+  EXPECT_EQ(종류, 하트비트종류);
+  EXPECT_GT(쌍.나->마지막수신시각(), 받음전);
 }
 
 TEST(DirectConnection, CloseWakesBlockedReader) {

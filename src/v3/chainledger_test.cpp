@@ -125,17 +125,48 @@ TEST(ChainLedger, RowsFromSeveralThreadsNeverInterleave) {
   EXPECT_EQ(행들, 기대);
 }
 
-TEST(ChainLedger, DefaultFolderUnderLocalAppData) {
-  const char* 이전 = std::getenv("LOCALAPPDATA");
-  const std::string 보관 = 이전 ? 이전 : "";
-  setenv("LOCALAPPDATA", "/home/u/AppData/Local", 1);
+// Sets or clears environment variables for a test and restores them after it.
+class 환경바꾸기 {
+ public:
+  void 설정(const char* 이름, const char* 값) {
+    const char* 이전 = std::getenv(이름);
+    보관_.push_back({이름, 이전 != nullptr, 이전 ? 이전 : ""});
+    if (값) {
+      setenv(이름, 값, 1);
+    } else {
+      unsetenv(이름);
+    }
+  }
+  ~환경바꾸기() {
+    for (auto it = 보관_.rbegin(); it != 보관_.rend(); ++it) {
+      if (it->있었음) {
+        setenv(it->이름.c_str(), it->값.c_str(), 1);
+      } else {
+        unsetenv(it->이름.c_str());
+      }
+    }
+  }
+
+ private:
+  struct 항목 {
+    std::string 이름;
+    bool 있었음;
+    std::string 값;
+  };
+  std::vector<항목> 보관_;
+};
+
+TEST(ChainLedger, DefaultFolderUnderLocalAppDataElseConfigFolder) {
+  환경바꾸기 환경;
+  환경.설정("LOCALAPPDATA", "/home/u/AppData/Local");
+  환경.설정("XDG_CONFIG_HOME", "/home/u/.cfg");
   EXPECT_EQ(장부디렉토리("", "host"), "/home/u/AppData/Local/KelvraRemote/장부");
   EXPECT_EQ(장부디렉토리("/설정/폴더", "view"), "/설정/폴더");
-  if (이전) {
-    setenv("LOCALAPPDATA", 보관.c_str(), 1);
-  } else {
-    unsetenv("LOCALAPPDATA");
-  }
+  환경.설정("LOCALAPPDATA", "");
+  EXPECT_EQ(장부디렉토리("", "view"), "/home/u/.cfg/KelvraRemote/장부");
+  환경.설정("XDG_CONFIG_HOME", nullptr);
+  환경.설정("HOME", "/home/u");
+  EXPECT_EQ(장부디렉토리("", "host"), "/home/u/.config/KelvraRemote/장부");
 }
 
 TEST(ChainLedger, OpeningRemovesOnlyOldLedgerFiles) {

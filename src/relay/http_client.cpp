@@ -156,7 +156,13 @@ HTTP클라이언트::~HTTP클라이언트() {
   if (내_->공유) curl_share_cleanup(내_->공유);
 }
 
-오류 HTTP클라이언트::만들기검사(std::string_view 방법, std::string_view 주소) {
+오류 HTTP클라이언트::만들기검사(const HTTP요청& 요청) {
+  const std::string_view 방법 = 요청.방법, 주소 = 요청.주소;
+  // A value from outside (a token) must not be able to add header lines.
+  for (const auto& [이름, 값] : 요청.머리) {
+    if (!토큰인가(이름) || 값.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
+      return 오류만들기("잘못된 요청 머리 %s", 따옴표(이름).c_str());
+  }
   if (!토큰인가(방법)) return 오류만들기("잘못된 요청 방법 %s", 따옴표(방법).c_str());
   // libcurl guesses where a browser would ("http:/api" and "http:///api" become
   // the host "api"); an address without "scheme://host" is malformed here.
@@ -185,7 +191,7 @@ HTTP클라이언트::~HTTP클라이언트() {
 }
 
 std::pair<HTTP결과, 오류> HTTP클라이언트::보내기(const HTTP요청& 요청) {
-  if (오류 오 = 만들기검사(요청.방법, 요청.주소)) return {{}, 오};
+  if (오류 오 = 만들기검사(요청)) return {{}, 오};
   CURL* h = 내_->빌리기();
   if (!h) return {{}, 오류만들기("HTTP 손잡이를 만들지 못했습니다")};
 

@@ -57,9 +57,10 @@ class HTTP클라이언트 {
   HTTP클라이언트(const HTTP클라이언트&) = delete;
   HTTP클라이언트& operator=(const HTTP클라이언트&) = delete;
 
-  // Checks that a request can be built: a token method and an absolute http
-  // or https address with a host. Errors from here are not worth retrying.
-  static 오류 만들기검사(std::string_view 방법, std::string_view 주소);
+  // Checks that a request can be built: a token method, an absolute http or
+  // https address with a host, and header values without line breaks. Errors
+  // from here are not worth retrying.
+  static 오류 만들기검사(const HTTP요청& 요청);
 
   // Sends the request and reads the whole answer. An error is a transport,
   // TLS, time-out or body-read failure; any HTTP status is a result.

@@ -177,8 +177,12 @@ TEST(RelayClient, UnbuildableRequestFailsAtOnce) {
   const auto r = 릴레이만들기(서버.origin(), 시험코드, 대기.선택());
   EXPECT_TRUE(r->요청형("BAD METHOD", "/x", std::nullopt, false, "", false).second);
   EXPECT_TRUE(r->요청형("GET", "/a b", std::nullopt, false, "", false).second);
+  // A token from the relay with a line break cannot add header lines.
+  서버.답넣기({{200, "{\"token\":\"t\\r\\nX-Evil: 1\"}"}});
+  ASSERT_EQ(r->로그인("id", "pw").first, "t\r\nX-Evil: 1");
+  EXPECT_TRUE(r->입장().second);
   EXPECT_TRUE(대기.기록->empty());
-  EXPECT_TRUE(서버.요청들().empty());
+  EXPECT_EQ(서버.요청들().size(), 1u);  // the login only
 }
 
 // Every named operation: method, address, body, content type, proof and

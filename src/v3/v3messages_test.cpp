@@ -90,7 +90,9 @@ TEST(V3Command, Refusals) {
   for (const auto& 줄 : 표) {
     const auto c = 명령해석(줄.m);
     EXPECT_EQ(c.오.문(), 줄.오류문) << 줄.이름;
-    if (c.오) EXPECT_TRUE(c.이벤트들.empty() && c.본체.empty()) << 줄.이름;
+    if (c.오) {
+      EXPECT_TRUE(c.이벤트들.empty() && c.본체.empty()) << 줄.이름;
+    }
   }
 }
 

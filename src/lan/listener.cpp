@@ -28,6 +28,11 @@ std::optional<수락된연결> 수락큐::바로꺼내기() {
   return 항목;
 }
 
+size_t 수락큐::크기() {
+  std::lock_guard 잠금(mu_);
+  return 항목_.size();
+}
+
 std::optional<수락된연결> 수락큐::꺼내기(const 문맥& 맥) {
   std::unique_lock 잠금(mu_);
   const auto 있음 = [&] { return !항목_.empty(); };

@@ -62,6 +62,7 @@ class 수락큐 {
   // The next entry, waiting until one comes or the context ends.
   std::optional<수락된연결> 꺼내기(const 문맥& 맥);
   std::optional<수락된연결> 바로꺼내기();
+  size_t 크기();
 
  private:
   const size_t 용량_;

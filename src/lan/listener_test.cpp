@@ -274,22 +274,29 @@ TEST_F(LanListener, FifthSilentConnectionIsClosedUntilOneTimesOut) {
 TEST_F(LanListener, FullQueueClosesTheNewConnection) {
   열기(true);
   std::vector<직결포인터> 다이얼들;
-  for (size_t k = 0; k <= 수락큐용량; ++k) {
+  const auto 다이얼하기 = [&](size_t k) {
     const std::string t = 형식("%032zx", k);
     서버->토큰등록(t);
     auto [연결, 오] = 직결다이얼(주소(), 키, 방, t, 2s);
-    ASSERT_FALSE(오) << 오.문();
-    다이얼들.push_back(연결);
+    EXPECT_FALSE(오) << 오.문();
+    return 연결;
+  };
+  for (size_t k = 0; k < 수락큐용량; ++k) 다이얼들.push_back(다이얼하기(k));
+  for (int k = 0; k < 500 && 서버->수락().크기() < 수락큐용량; ++k) {
+    std::this_thread::sleep_for(10ms);
   }
-  // Every one was answered; the one that found the queue full was closed.
-  int 닫힘 = 0;
+  ASSERT_EQ(서버->수락().크기(), 수락큐용량);
+
+  // The ninth is answered, then closed: nobody took the first eight.
+  const auto 아홉째 = 다이얼하기(수락큐용량);
+  ASSERT_TRUE(아홉째);
+  아홉째->읽기기한(소켓시계::now() + 5s);
+  EXPECT_EQ(std::get<2>(아홉째->읽기()).문(), 연결끝문);
   for (auto& d : 다이얼들) {
-    d->읽기기한(소켓시계::now() + 100ms);
-    닫힘 += std::get<2>(d->읽기()).문() == 연결끝문;
+    d->읽기기한(소켓시계::now() + 20ms);
+    EXPECT_EQ(std::get<2>(d->읽기()).문(), 시간초과문) << "the queued ones stay open";
   }
-  EXPECT_EQ(닫힘, 1);
-  for (size_t k = 0; k < 수락큐용량; ++k) EXPECT_TRUE(서버->수락().바로꺼내기());
-  EXPECT_FALSE(서버->수락().바로꺼내기());
+  EXPECT_EQ(서버->수락().크기(), 수락큐용량);
 }
 
 }  // namespace

@@ -339,6 +339,14 @@ bool 방관리자::방지우기(std::string_view 방id) {
   return true;
 }
 
+bool 방관리자::뷰어내보내기(std::string_view 방id) {
+  std::lock_guard 잠금(mu_);
+  const auto 위치 = 방들_.find(방id);
+  if (위치 == 방들_.end()) return false;
+  위치->second.뷰어.clear();
+  return true;
+}
+
 void 방관리자::삽입걸기(삽입고장 고장) {
   std::lock_guard 잠금(mu_);
   if (고장.횟수 > 0) 삽입들_.push_back(std::move(고장));

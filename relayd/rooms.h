@@ -94,6 +94,9 @@ class 방관리자 {
 
   // Test faults. 방지우기 returns false when no such room is open.
   bool 방지우기(std::string_view 방id);
+  // The viewer leaves the room (its status shows no viewer until the next
+  // join); false when no such room is open.
+  bool 뷰어내보내기(std::string_view 방id);
   void 삽입걸기(삽입고장 고장);
   void 고장풀기();
 

@@ -194,6 +194,12 @@ void 릴레이서버::시험길놓기() {
     if (!방들_.방지우기(값->value("room", ""))) return 오류답쓰기(응답, 404, "방이 없습니다");
     응답.set_content("{}", "application/json");
   });
+  h.Post("/_test/leave", [this](const httplib::Request& 요청, httplib::Response& 응답) {
+    const auto 값 = 제어본문(요청, 응답);
+    if (!값) return;
+    if (!방들_.뷰어내보내기(값->value("room", ""))) return 오류답쓰기(응답, 404, "방이 없습니다");
+    응답.set_content("{}", "application/json");
+  });
   h.Post("/_test/reset", [this](const httplib::Request&, httplib::Response& 응답) {
     고장들_.비우기();
     방들_.고장풀기();

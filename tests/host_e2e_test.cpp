@@ -1,7 +1,12 @@
 // The host as a process against our relay service on loopback, with the test
 // in the viewer's seat through the relay client.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <turbojpeg.h>
+
+#include <algorithm>
 
 #include <fstream>
 #include <sstream>
@@ -28,12 +33,15 @@ class HostProcess : public ::testing::Test {
     ASSERT_NE(relay_->서버(), nullptr) << relay_->시작오류().문();
   }
 
-  // The host with the given options after -origin; no display, so it runs on
-  // the test image and injected input goes nowhere.
-  std::unique_ptr<시험::배경프로세스> 호스트시작(std::vector<std::string> 인자) {
+  // The host with the given options after -origin. Without 화면있음 it has no
+  // display, so it runs on the test image and injected input goes nowhere.
+  std::unique_ptr<시험::배경프로세스> 호스트시작(std::vector<std::string> 인자,
+                                                 bool 화면있음 = false) {
     인자.insert(인자.begin(), {시험::빌드경로("src/entry/kelvra-remote-host").string(), "-origin",
                                relay_->origin(), "-log", 기록경로().string()});
-    return std::make_unique<시험::배경프로세스>(인자, std::vector<std::string>{"DISPLAY="});
+    std::vector<std::string> 환경;
+    if (!화면있음) 환경.push_back("DISPLAY=");
+    return std::make_unique<시험::배경프로세스>(인자, 환경);
   }
 
   std::shared_ptr<릴레이> 뷰어() {
@@ -130,6 +138,54 @@ TEST_F(HostProcess, ServesFramesTakesInputAndClosesTheRoom) {
   EXPECT_EQ(사건들, (std::vector<std::string>{"시작", "입장", "끝"}));
   EXPECT_EQ(행들[2][8], "reviewer");
   EXPECT_EQ(행들[3][13], "티어 local");
+}
+
+// Keys the X server holds down right now, by keycode.
+std::vector<int> 눌린키들(Display* 연결) {
+  char 지도[32] = {};
+  XQueryKeymap(연결, 지도);
+  std::vector<int> 키들;
+  for (int i = 0; i < 256; ++i) {
+    if (지도[i / 8] & (1 << (i % 8))) 키들.push_back(i);
+  }
+  return 키들;
+}
+
+TEST_F(HostProcess, CapturesTheDisplayAndReleasesKeysWhenTheViewerLeaves) {
+  시험::가상화면 화면(640, 480);
+  if (!화면.시작됨()) GTEST_SKIP() << "Xvfb could not start";
+  Display* 연결 = XOpenDisplay(화면.표시().c_str());
+  ASSERT_NE(연결, nullptr);
+  auto 호스트 = 호스트시작({"-legacy", "-code", 코드, "-hold", "30"}, true);
+  EXPECT_EQ(호스트->줄기다리기("캡처 방식: "), "캡처 방식: XShm 640x480") << 호스트->표준오류();
+  auto v = 뷰어();
+  ASSERT_FALSE(호스트->줄기다리기("뷰어 접속: reviewer").empty());
+
+  // A pressed with Shift through its flags, and never released.
+  ASSERT_EQ(v->입력올리기(바이트로(R"([{"t":"kdown","k":0,"f":131072}])")).first.상태, 200);
+  const int Shift키 = XKeysymToKeycode(연결, XK_Shift_L);
+  std::vector<int> 눌림;
+  for (int i = 0; i < 100 && 눌림.size() < 2; ++i) {
+    std::this_thread::sleep_for(50ms);
+    눌림 = 눌린키들(연결);
+  }
+  ASSERT_EQ(눌림.size(), 2u);
+  EXPECT_NE(std::find(눌림.begin(), 눌림.end(), Shift키), 눌림.end());
+
+  ASSERT_TRUE(relay_->서버()->방들().뷰어내보내기(v->방id()));
+  for (int i = 0; i < 100 && !눌림.empty(); ++i) {
+    std::this_thread::sleep_for(50ms);
+    눌림 = 눌린키들(연결);
+  }
+  EXPECT_TRUE(눌림.empty()) << "keys still down after the viewer left";
+  호스트->신호보내기(SIGINT);
+  EXPECT_EQ(호스트->끝기다리기(20), 0);
+  EXPECT_NE(호스트->표준출력().find("방을 닫았습니다 (200)"), std::string::npos);
+  const auto 행들 = 기록행들();
+  ASSERT_GE(행들.size(), 4u);
+  EXPECT_EQ(행들[3][1], "퇴장");
+  EXPECT_EQ(행들[3][8], "reviewer");
+  XCloseDisplay(연결);
 }
 
 TEST_F(HostProcess, FrameLimitEndsTheRun) {

@@ -82,9 +82,11 @@ std::string 주입기::주입(const 이벤트& e) {
     return 형식("scroll %.0f,%.0f", e.DX, e.DY);
   }
   if (e.T == "kdown" || e.T == "kup") {
-    for (const 키동작& 동작 : 키들_.계획(e)) {
-      키보내기(동작.VK, 동작.확장, 동작.내림);
-      직접수정키기억(e, 동작);
+    const std::vector<키동작> 계획 = 키들_.계획(e);
+    for (size_t i = 0; i < 계획.size(); ++i) {
+      키보내기(계획[i].VK, 계획[i].확장, 계획[i].내림);
+      // The last step of a press plan is the event's own key.
+      눌린키기억(계획[i], e.T == "kdown" && i + 1 == 계획.size());
     }
     return 형식("%s k=%" PRId64, e.T.c_str(), e.K);
   }
@@ -110,21 +112,21 @@ void 주입기::휠보내기(double& 누적, double 양, uint32_t 플래그) {
 void 주입기::정리() {
   for (const 키동작& 동작 : 키들_.전부떼기()) {
     키보내기(동작.VK, 동작.확장, 동작.내림);
-    직접수정키기억({}, 동작);
+    눌린키기억(동작, false);
   }
-  for (auto it = 직접수정키_.rbegin(); it != 직접수정키_.rend(); ++it) {
+  for (auto it = 눌린키_.rbegin(); it != 눌린키_.rend(); ++it) {
     키보내기(it->VK, it->확장, false);
   }
-  직접수정키_.clear();
+  눌린키_.clear();
 }
 
-// A modifier key pressed by its own code is remembered until the plan sends
-// anything else for that key: a release, or a press for a flag, after which
-// the plan's held list owns it.
-void 주입기::직접수정키기억(const 이벤트& e, const 키동작& 동작) {
-  std::erase_if(직접수정키_,
+// A key pressed by its own code is remembered until the plan sends anything
+// else for that key: a release, or a press for a flag, after which the plan's
+// held list owns it.
+void 주입기::눌린키기억(const 키동작& 동작, bool 제키누름) {
+  std::erase_if(눌린키_,
                 [&](const 키동작& 키) { return 키.VK == 동작.VK && 키.확장 == 동작.확장; });
-  if (동작.내림 && 수정키코드(e.K) && e.T == "kdown") 직접수정키_.push_back(동작);
+  if (동작.내림 && 제키누름) 눌린키_.push_back(동작);
 }
 
 void 주입기::키보내기(uint16_t 가상키, bool 확장, bool 내림) {

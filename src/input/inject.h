@@ -79,9 +79,9 @@ class 주입기 {
 
   // Plays the event and returns its short description for the status line.
   std::string 주입(const 이벤트& e);
-  // Releases every held modifier (at the end of a host run): those pressed
-  // for flags, and modifier keys the viewer pressed on their own and has not
-  // released, so that none stays down after the host stops.
+  // Releases every key injection left down (when the viewer leaves and at the
+  // end of a host run): modifiers pressed for flags, then keys the viewer
+  // pressed and has not released, so that none stays down on the PC.
   void 정리();
 
   void 키보내기(uint16_t 가상키, bool 확장, bool 내림);
@@ -91,11 +91,11 @@ class 주입기 {
 
  private:
   void 휠보내기(double& 누적, double 양, uint32_t 플래그);
-  void 직접수정키기억(const 이벤트& e, const 키동작& 동작);
+  void 눌린키기억(const 키동작& 동작, bool 제키누름);
 
   입력보내개& 보내개_;
   키상태 키들_;
-  std::vector<키동작> 직접수정키_;  // modifier keys pressed on their own, still down
+  std::vector<키동작> 눌린키_;  // keys pressed by their own code, still down
   double 세로누적_ = 0;
   double 가로누적_ = 0;
 };

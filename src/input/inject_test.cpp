@@ -144,17 +144,17 @@ TEST_F(Injection, OtherWordsSendNothingAndEchoThemselves) {
   }
 }
 
-TEST_F(Injection, CleanUpReleasesHeldModifiersOnce) {
+TEST_F(Injection, CleanUpReleasesHeldModifiersAndKeysOnce) {
   보내기(키사건("kdown", 0, 0x20000 | 0x80000));
   기록들_.clear();
   주입기_.정리();
-  EXPECT_EQ(기록들_, (기록목록{키(0x10, 2), 키(0x12, 2)}));
+  EXPECT_EQ(기록들_, (기록목록{키(0x10, 2), 키(0x12, 2), 키('A', 2)}));
   기록들_.clear();
   주입기_.정리();
   EXPECT_EQ(기록들_, 기록목록{});
 }
 
-TEST_F(Injection, CleanUpAlsoReleasesModifierKeysLeftDown) {
+TEST_F(Injection, CleanUpAlsoReleasesKeysLeftDown) {
   보내기(키사건("kdown", 55));  // Command on its own: Ctrl
   보내기(키사건("kdown", 61));  // right Option: right Alt, extended
   보내기(키사건("kdown", 56));
@@ -162,7 +162,7 @@ TEST_F(Injection, CleanUpAlsoReleasesModifierKeysLeftDown) {
   보내기(키사건("kdown", 0, 0x20000));
   기록들_.clear();
   주입기_.정리();
-  EXPECT_EQ(기록들_, (기록목록{키(0x10, 2), 키(0xA5, 3), 키(0x11, 2)}));
+  EXPECT_EQ(기록들_, (기록목록{키(0x10, 2), 키('A', 2), 키(0xA5, 3), 키(0x11, 2)}));
   기록들_.clear();
   주입기_.정리();
   EXPECT_EQ(기록들_, 기록목록{});
@@ -182,7 +182,7 @@ TEST(ProcessInjector, UsesTheInstalledSender) {
   EXPECT_EQ(입력주입(키사건("kdown", 0, 0x20000)), "kdown k=0");
   입력정리();
   입력보내개바꾸기(std::move(이전));
-  EXPECT_EQ(기록들, (기록목록{키(0x10, 0), 키('A', 0), 키(0x10, 2)}));
+  EXPECT_EQ(기록들, (기록목록{키(0x10, 0), 키('A', 0), 키(0x10, 2), 키('A', 2)}));
 }
 
 TEST(RemoteCtrlC, ControlCStampsForTwoSeconds) {

@@ -1,19 +1,20 @@
 // The host as a process against our relay service on loopback, with the test
 // in the viewer's seat through the relay client.
-#include <X11/Xlib.h>
-#include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <turbojpeg.h>
 
 #include <algorithm>
-
 #include <fstream>
 #include <sstream>
 
 #include "relay/relay.h"
 #include "relayd/server.h"
 #include "support/testsupport.h"
+
+// Last: Xlib's macros (None, Bool, Status) break the headers above.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 namespace kelvra {
 namespace {

@@ -226,7 +226,9 @@ void 화소채우기(화면머리& 머리, 바이트뷰 흐름, bool 압축허�
 
   if (머리.키프레임) {
     if (흐름.size() != 화소수) {
-      return {{}, 오류만들기("키프레임 화소 %zu != %zu", 흐름.size(), 화소수)};
+      return {{},
+              오류만들기("키프레임 화소 %lld != %lld", static_cast<long long>(흐름.size()),
+                         static_cast<long long>(화소수))};
     }
     바이트열 색(화소수);
     size_t 위치 = 0;

@@ -158,7 +158,8 @@ TEST_F(HostProcess, CapturesTheDisplayAndReleasesKeysWhenTheViewerLeaves) {
   Display* 연결 = XOpenDisplay(화면.표시().c_str());
   ASSERT_NE(연결, nullptr);
   auto 호스트 = 호스트시작({"-legacy", "-code", 코드, "-hold", "30"}, true);
-  EXPECT_EQ(호스트->줄기다리기("캡처 방식: "), "캡처 방식: XShm 640x480") << 호스트->표준오류();
+  EXPECT_EQ(호스트->줄기다리기("캡처 방식: "), "캡처 방식: XShm 640x480")
+      << 호스트->표준출력() << 호스트->표준오류();
   auto v = 뷰어();
   ASSERT_FALSE(호스트->줄기다리기("뷰어 접속: reviewer").empty());
 

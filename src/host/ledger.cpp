@@ -23,17 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The IPv4 form of an address: 4 bytes as they are, or the last 4 of an
-// IPv4-mapped IPv6 address; empty otherwise.
-바이트열 IPv4형태(const 바이트열& ip) {
-  static constexpr uint8_t 매핑머리[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
-  if (ip.size() == 4) return ip;
-  if (ip.size() == 16 && std::equal(매핑머리, 매핑머리 + 12, ip.begin())) {
-    return 바이트열(ip.begin() + 12, ip.end());
-  }
-  return {};
-}
-
 std::string 하드웨어문(const 바이트열& 주소) {
   std::string 문;
   for (size_t i = 0; i < 주소.size(); ++i) {
@@ -84,9 +73,9 @@ std::string 인터페이스목록문(const std::vector<네트워크인터페이�
   for (const auto& 인터 : 목록) {
     if (!인터.켜짐 || 인터.루프백 || 인터.하드웨어주소.empty()) continue;
     for (const auto& 주소 : 인터.주소들) {
-      const 바이트열 v4 = IPv4형태(주소.IP);
-      if (v4.empty() || (v4[0] == 169 && v4[1] == 254)) continue;
-      const std::string 점 = 형식("%u.%u.%u.%u", v4[0], v4[1], v4[2], v4[3]);
+      const auto v4 = IPv4로(주소.IP);
+      if (!v4 || ((*v4)[0] == 169 && (*v4)[1] == 254)) continue;
+      const std::string 점 = 형식("%u.%u.%u.%u", (*v4)[0], (*v4)[1], (*v4)[2], (*v4)[3]);
       항목들.push_back(인터페이스항목(인터.이름, 점, 하드웨어문(인터.하드웨어주소)));
     }
   }

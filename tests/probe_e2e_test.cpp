@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <regex>
+#include <cctype>
 #include <sstream>
 
 #include "relayd/server.h"
@@ -47,11 +47,35 @@ class ProbeProcess : public ::testing::Test {
   std::atomic<int> 요청수{0};
 };
 
-// A match line as a pattern; 순번 is the relay's number of the body.
+// Whether 줄 has the shape of 틀, where "{n}" stands for one or more decimal
+// digits and "{hh}" for two lower-case hexadecimal digits.
+bool 모양맞음(std::string_view 줄, std::string_view 틀) {
+  while (!틀.empty()) {
+    if (틀.starts_with("{n}")) {
+      size_t n = 0;
+      while (n < 줄.size() && std::isdigit(static_cast<unsigned char>(줄[n]))) ++n;
+      if (n == 0) return false;
+      줄.remove_prefix(n), 틀.remove_prefix(3);
+    } else if (틀.starts_with("{hh}")) {
+      if (줄.size() < 2 || !std::isxdigit(static_cast<unsigned char>(줄[0])) ||
+          !std::isxdigit(static_cast<unsigned char>(줄[1])) || std::isupper(줄[0]) ||
+          std::isupper(줄[1])) {
+        return false;
+      }
+      줄.remove_prefix(2), 틀.remove_prefix(4);
+    } else {
+      if (줄.empty() || 줄[0] != 틀[0]) return false;
+      줄.remove_prefix(1), 틀.remove_prefix(1);
+    }
+  }
+  return 줄.empty();
+}
+
+// A match line; 순번 is the relay's number of the body.
 std::string 일치줄(int 번호, int 크기, int 순번 = 0) {
   return "#" + std::to_string(번호) + " 일치 " + std::to_string(크기) +
-         "B 올리기 \\d+ms 응답\\[relayd frame seq=" + std::to_string(순번 ? 순번 : 번호) +
-         " stored=" + std::to_string(크기) + " local\\]";
+         "B 올리기 {n}ms 응답[relayd frame seq=" + std::to_string(순번 ? 순번 : 번호) +
+         " stored=" + std::to_string(크기) + " local]";
 }
 
 TEST_F(ProbeProcess, CleanRelayReportsNoDamage) {
@@ -60,7 +84,7 @@ TEST_F(ProbeProcess, CleanRelayReportsNoDamage) {
   ASSERT_EQ(r.줄들.size(), 10u);
   EXPECT_EQ(r.줄들[0], "탐침 시작 · 본문 118195B × 8 · 티어 local");
   for (int i = 1; i <= 8; ++i) {
-    EXPECT_TRUE(std::regex_match(r.줄들[static_cast<size_t>(i)], std::regex(일치줄(i, 118195))))
+    EXPECT_TRUE(모양맞음(r.줄들[static_cast<size_t>(i)], 일치줄(i, 118195)))
         << r.줄들[static_cast<size_t>(i)];
   }
   EXPECT_EQ(r.줄들[9], "탐침 끝 · 손상 0/8");
@@ -72,13 +96,12 @@ TEST_F(ProbeProcess, ByteInsertedAtAChunkBoundaryIsFound) {
   const 결과 r = 탐침({});
   ASSERT_EQ(r.상태, 0) << r.표준오류;
   ASSERT_EQ(r.줄들.size(), 10u);
-  EXPECT_TRUE(std::regex_match(
-      r.줄들[1], std::regex("#1 손상 원본 118195B → 저장 118196B \\(\\+1\\) 끼어든 수 1 · "
-                            "4095/4096 배수 1 · 처음 4096\\([0-9a-f]{2}\\)  응답\\[relayd frame "
-                            "seq=1 stored=118196 local\\]")))
+  EXPECT_TRUE(모양맞음(r.줄들[1],
+                       "#1 손상 원본 118195B → 저장 118196B (+1) 끼어든 수 1 · 4095/4096 배수 1 · "
+                       "처음 4096({hh})  응답[relayd frame seq=1 stored=118196 local]"))
       << r.줄들[1];
   for (int i = 2; i <= 8; ++i) {
-    EXPECT_TRUE(std::regex_match(r.줄들[static_cast<size_t>(i)], std::regex(일치줄(i, 118195))))
+    EXPECT_TRUE(모양맞음(r.줄들[static_cast<size_t>(i)], 일치줄(i, 118195)))
         << r.줄들[static_cast<size_t>(i)];
   }
   EXPECT_EQ(r.줄들[9], "탐침 끝 · 손상 1/8");
@@ -143,8 +166,7 @@ TEST_F(ProbeProcess, FailuresBeforeAndDuringTheRun) {
       ASSERT_EQ(r.줄들.size(), c.줄들.size() + 1) << c.이름;
       EXPECT_EQ(r.줄들[0], "탐침 시작 · 본문 1000B × 2 · 티어 local") << c.이름;
       for (size_t k = 0; k < c.줄들.size(); ++k) {
-        EXPECT_TRUE(std::regex_match(r.줄들[k + 1], std::regex(c.줄들[k])))
-            << c.이름 << ": " << r.줄들[k + 1];
+        EXPECT_TRUE(모양맞음(r.줄들[k + 1], c.줄들[k])) << c.이름 << ": " << r.줄들[k + 1];
       }
     }
     if (c.요청없음) {

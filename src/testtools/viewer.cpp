@@ -84,7 +84,7 @@ std::pair<수신기록, 오류> 프레임받기(릴레이& 릴, int64_t 목표, 
           std::chrono::duration_cast<std::chrono::milliseconds>(시계::now() - 시작).count();
       콘솔줄(형식("프레임 %lld 저장 seq=%lld %zuB 경과ms=%lld", static_cast<long long>(기록.받음),
                   static_cast<long long>(첫.순번), 평문.size(), static_cast<long long>(경과)));
-      커서 = 첫.순번;
+      if (첫.순번 >= 0) 커서 = 첫.순번;  // a body without a number leaves the cursor
       std::this_thread::sleep_for(폴링간격);
       continue;
     }
@@ -98,7 +98,7 @@ std::pair<수신기록, 오류> 프레임받기(릴레이& 릴, int64_t 목표, 
                 static_cast<long long>(첫.순번), 첫.몸.size(), static_cast<long long>(둘.순번),
                 둘.몸.size(), 같음 ? "true" : "false", 재개봉));
     ++기록.손상;
-    if (같음 || 둘.순번 == 첫.순번) 커서 = 첫.순번;
+    if ((같음 || 둘.순번 == 첫.순번) && 첫.순번 >= 0) 커서 = 첫.순번;
     std::this_thread::sleep_for(폴링간격);
   }
   return {기록, {}};

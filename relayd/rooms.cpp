@@ -19,7 +19,10 @@ using json = nlohmann::json;
   return {상태, json{{"error", std::string(문)}}.dump(), "application/json", -1, ""};
 }
 
-답 제이슨답(const json& 값) { return {200, 값.dump(), "application/json", -1, ""}; }
+// Names from settings or the environment may be invalid UTF-8: replaced, not thrown.
+답 제이슨답(const json& 값) {
+  return {200, 값.dump(-1, ' ', false, json::error_handler_t::replace), "application/json", -1, ""};
+}
 
 답 본문답(std::string 본문, int64_t 순번) {
   return {200, std::move(본문), "application/octet-stream", 순번, ""};

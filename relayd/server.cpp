@@ -104,9 +104,18 @@ void 릴레이서버::길놓기() {
   h.set_error_handler([](const httplib::Request&, httplib::Response& 응답) {
     if (응답.body.empty()) 오류답쓰기(응답, 응답.status, "요청을 처리할 수 없습니다");
   });
-  h.set_exception_handler([](const httplib::Request&, httplib::Response& 응답, std::exception_ptr) {
-    오류답쓰기(응답, 500, "릴레이 내부 오류");
-  });
+  // A JSON member of the wrong type (test controls read members by type) is
+  // the client's fault; anything else is ours.
+  h.set_exception_handler(
+      [](const httplib::Request&, httplib::Response& 응답, std::exception_ptr 예외) {
+        try {
+          std::rethrow_exception(예외);
+        } catch (const json::exception&) {
+          오류답쓰기(응답, 400, "JSON 값의 형식이 틀렸습니다");
+        } catch (...) {
+          오류답쓰기(응답, 500, "릴레이 내부 오류");
+        }
+      });
 
   h.Post("/api/login", [this](const httplib::Request& 요청, httplib::Response& 응답) {
     답쓰기(응답, 방들_.로그인(요청.body));

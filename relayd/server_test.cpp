@@ -185,6 +185,8 @@ TEST_F(ServerTest, MalformedRequestsGet4xxAndTheRelayLivesOn) {
            {"GET", "/_test/reset", "", 404},
            {"POST", "/_test/fault", "{", 400},
            {"POST", "/_test/insert", R"({"byte":300})", 400},
+           {"POST", "/_test/fault", R"({"status":"503"})", 400},
+           {"POST", "/_test/delete", R"({"room":7})", 400},
        }) {
     httplib::Request 요청;
     요청.method = c.방법;

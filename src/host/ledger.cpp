@@ -32,12 +32,6 @@ std::string 하드웨어문(const 바이트열& 주소) {
   return 문;
 }
 
-std::string 소문자(std::string_view 문) {
-  std::string 결과(문);
-  for (char& c : 결과) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return 결과;
-}
-
 오류 시스템오류(const char* 무엇, const std::string& 경로) {
   return 오류만들기("%s %s: %s", 무엇, 경로.c_str(), std::strerror(errno));
 }
@@ -53,20 +47,6 @@ bool 모두쓰기(int fd, std::string_view 문) {
 }
 
 }  // namespace
-
-std::string 기록칸(std::string_view 문) {
-  std::string 결과(문);
-  for (char& c : 결과) {
-    if (c == '|') c = '/';
-    if (c == '\n' || c == '\r') c = ' ';
-  }
-  return 결과;
-}
-
-std::string 인터페이스항목(std::string_view 이름, std::string_view 주소,
-                           std::string_view 하드웨어) {
-  return 기록칸(이름) + "=" + std::string(주소) + "/" + 소문자(하드웨어);
-}
 
 std::string 인터페이스목록문(const std::vector<네트워크인터페이스>& 목록) {
   std::vector<std::string> 항목들;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/error.h"
+#include "common/psv.h"
 #include "platform/netif.h"
 
 namespace kelvra {
@@ -34,12 +35,6 @@ struct 기기정보 {
 // joined by ";": up, not loopback, with a hardware address; IPv4 (or
 // IPv4-mapped) addresses only, link-local 169.254/16 skipped.
 std::string 인터페이스목록문(const std::vector<네트워크인터페이스>& 목록);
-
-// "Ethernet=192.168.0.10/00:11:22:aa:bb:cc"
-std::string 인터페이스항목(std::string_view 이름, std::string_view 주소, std::string_view 하드웨어);
-
-// "|" becomes "/", line feeds and carriage returns become spaces.
-std::string 기록칸(std::string_view 문);
 
 // The first 12 characters of a room id (all of it when shorter).
 std::string 방앞12(std::string_view 방id);

@@ -25,78 +25,37 @@ namespace fs = std::filesystem;
   fs::remove_all(경로_, 무시);
 }
 
-namespace {
-
-// Reads both pipes until they close, writing 입력 to the child as it can take it.
-void 파이프돌리기(int 입력fd, const std::string& 입력, int 출력fd, int 오류fd, 실행결과& r) {
-  size_t 보냄 = 0;
-  if (입력.empty()) close(입력fd), 입력fd = -1;
-  while (출력fd >= 0 || 오류fd >= 0) {
-    pollfd fds[3] = {{출력fd, POLLIN, 0}, {오류fd, POLLIN, 0}, {입력fd, POLLOUT, 0}};
-    if (poll(fds, 3, -1) < 0) continue;
-    char 버퍼[65536];
-    for (int k = 0; k < 2; ++k) {
-      int& fd = k == 0 ? 출력fd : 오류fd;
-      if (fd < 0 || !(fds[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-      const ssize_t n = read(fd, 버퍼, sizeof 버퍼);
-      if (n <= 0) {
-        close(fd);
-        fd = -1;
-      } else {
-        (k == 0 ? r.표준출력 : r.표준오류).append(버퍼, static_cast<size_t>(n));
-      }
-    }
-    if (입력fd >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
-      const ssize_t n = write(입력fd, 입력.data() + 보냄, 입력.size() - 보냄);
-      if (n > 0) 보냄 += static_cast<size_t>(n);
-      if (n <= 0 || 보냄 == 입력.size()) close(입력fd), 입력fd = -1;
-    }
-  }
-  if (입력fd >= 0) close(입력fd);
+실행결과 실행하기(const std::vector<std::string>& 명령, const std::string& 입력) {
+  배경프로세스 p(명령, {}, 입력);
+  실행결과 r;
+  r.상태 = p.끝기다리기(300);
+  r.표준출력 = p.표준출력();
+  r.표준오류 = p.표준오류();
+  return r;
 }
 
-}  // namespace
-
-실행결과 실행하기(const std::vector<std::string>& 명령, const std::string& 입력) {
+배경프로세스::배경프로세스(const std::vector<std::string>& 명령,
+                           const std::vector<std::string>& 환경, const std::string& 입력) {
   int 안[2], 밖[2], 오[2];
   if (pipe(안) || pipe(밖) || pipe(오)) throw std::runtime_error("pipe failed");
   std::vector<char*> argv;
   for (const auto& a : 명령) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  signal(SIGPIPE, SIG_IGN);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(안[0], 0), dup2(밖[1], 1), dup2(오[1], 2);
-    for (int fd : {안[0], 안[1], 밖[0], 밖[1], 오[0], 오[1]}) close(fd);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(안[0]), close(밖[1]), close(오[1]);
-  실행결과 r;
-  파이프돌리기(안[1], 입력, 밖[0], 오[0], r);
-  int 상태 = 0;
-  waitpid(pid, &상태, 0);
-  r.상태 = WIFEXITED(상태) ? WEXITSTATUS(상태) : 128 + WTERMSIG(상태);
-  return r;
-}
-
-배경프로세스::배경프로세스(const std::vector<std::string>& 명령,
-                           const std::vector<std::string>& 환경) {
-  int 밖[2], 오[2];
-  if (pipe(밖) || pipe(오)) throw std::runtime_error("pipe failed");
-  std::vector<char*> argv;
-  for (const auto& a : 명령) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
   pid_ = fork();
   if (pid_ == 0) {
-    const int 널 = open("/dev/null", O_RDONLY);
-    dup2(널, 0), dup2(밖[1], 1), dup2(오[1], 2);
-    for (int fd : {밖[0], 밖[1], 오[0], 오[1]}) close(fd);
+    dup2(안[0], 0), dup2(밖[1], 1), dup2(오[1], 2);
+    for (int fd : {안[0], 안[1], 밖[0], 밖[1], 오[0], 오[1]}) close(fd);
     for (const auto& 항목 : 환경) putenv(const_cast<char*>(항목.c_str()));
     execv(argv[0], argv.data());
     _exit(127);
   }
-  close(밖[1]), close(오[1]);
+  close(안[0]), close(밖[1]), close(오[1]);
+  // Small inputs fit the pipe, so writing them all before reading cannot block.
+  signal(SIGPIPE, SIG_IGN);
+  if (!입력.empty() && write(안[1], 입력.data(), 입력.size()) < 0) {
+    // The program ended without reading its input; its output tells why.
+  }
+  close(안[1]);
   출력fd_ = 밖[0], 오류fd_ = 오[0];
 }
 

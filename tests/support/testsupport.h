@@ -30,17 +30,18 @@ struct 실행결과 {
   std::string 표준오류;
 };
 
-// Runs 명령 (argv[0] is a path) with 입력 on standard input (closed after it)
-// and waits for it to end.
+// Runs 명령 (argv[0] is a path) with 입력 (small) on standard input, closed
+// after it, and waits for it to end.
 실행결과 실행하기(const std::vector<std::string>& 명령, const std::string& 입력 = "");
 
 // A program running beside the test, its standard output and error read as
 // they come. The process is killed (SIGKILL) if still running when the object goes.
 class 배경프로세스 {
  public:
-  // 환경 entries ("NAME=value") are added to this process's environment.
+  // 환경 entries ("NAME=value") are added to this process's environment;
+  // 입력 (small: at most a pipe's buffer) is its standard input, then end of input.
   explicit 배경프로세스(const std::vector<std::string>& 명령,
-                        const std::vector<std::string>& 환경 = {});
+                        const std::vector<std::string>& 환경 = {}, const std::string& 입력 = "");
   ~배경프로세스();
   배경프로세스(const 배경프로세스&) = delete;
   배경프로세스& operator=(const 배경프로세스&) = delete;

@@ -11,6 +11,8 @@
 
 #include "capture/font7x13.h"
 #include "common/text.h"
+#include "common/timefmt.h"
+#include "common/utf8.h"
 
 namespace kelvra {
 
@@ -100,61 +102,8 @@ bool 파일읽기(const fs::path& 경로, 바이트열& 자료) {
   return !파일.bad();
 }
 
-// The next code point of 글 from 위치 on, advancing 위치; malformed UTF-8
-// yields U+FFFD for one byte.
-char32_t 다음글자(std::string_view 글, size_t& 위치) {
-  const auto b = [&](size_t i) { return static_cast<uint8_t>(글[i]); };
-  const uint8_t 첫 = b(위치);
-  int 길이 = 0;
-  char32_t 코드 = 0;
-  if (첫 < 0x80) {
-    ++위치;
-    return 첫;
-  } else if ((첫 & 0xE0) == 0xC0) {
-    길이 = 2;
-    코드 = 첫 & 0x1F;
-  } else if ((첫 & 0xF0) == 0xE0) {
-    길이 = 3;
-    코드 = 첫 & 0x0F;
-  } else if ((첫 & 0xF8) == 0xF0) {
-    길이 = 4;
-    코드 = 첫 & 0x07;
-  } else {
-    ++위치;
-    return U'\uFFFD';
-  }
-  if (위치 + 길이 > 글.size()) {
-    ++위치;
-    return U'\uFFFD';
-  }
-  for (int i = 1; i < 길이; ++i) {
-    if ((b(위치 + i) & 0xC0) != 0x80) {
-      ++위치;
-      return U'\uFFFD';
-    }
-    코드 = (코드 << 6) | (b(위치 + i) & 0x3F);
-  }
-  static constexpr char32_t 최소[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (코드 < 최소[길이] || 코드 > 0x10FFFF || (코드 >= 0xD800 && 코드 <= 0xDFFF)) {
-    ++위치;
-    return U'\uFFFD';
-  }
-  위치 += 길이;
-  return 코드;
-}
-
 void 섞기(uint8_t& 바탕, uint8_t 색, unsigned 덮개) {
   바탕 = static_cast<uint8_t>((바탕 * (255 - 덮개) + 색 * 덮개 + 127) / 255);
-}
-
-std::tm 지역시각(std::time_t 초) {
-  std::tm 결과{};
-#ifdef _WIN32
-  localtime_s(&결과, &초);
-#else
-  localtime_r(&초, &결과);
-#endif
-  return 결과;
 }
 
 // "2025-03-01 09:30:00.000" in local time.
@@ -163,7 +112,7 @@ std::string 시각글(std::chrono::system_clock::time_point 시각) {
   const auto 밀리 = time_point_cast<milliseconds>(시각);
   auto 초 = time_point_cast<seconds>(밀리);
   if (초 > 밀리) 초 -= seconds(1);  // before 1970 the cast rounds toward zero
-  const std::tm t = 지역시각(system_clock::to_time_t(초));
+  const std::tm t = 지역시간(system_clock::to_time_t(초));
   return 형식("%04d-%02d-%02d %02d:%02d:%02d.%03d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
               t.tm_hour, t.tm_min, t.tm_sec, static_cast<int>((밀리 - 초).count()));
 }
@@ -200,7 +149,7 @@ void 글쓰기(RGBA그림& 그림, 글꼴& 면, int x, int y, RGB색 색, std::s
   const 사각형& 영역 = 그림.영역;
   int 펜 = x;
   for (size_t 위치 = 0; 위치 < 글.size();) {
-    const 글꼴::글리프 g = 면.글리프얻기(다음글자(글, 위치));
+    const 글꼴::글리프 g = 면.글리프얻기(코드포인트읽기(글, 위치));
     const int 왼 = 펜 + g.왼쪽, 위 = y - g.위;
     const int gx0 = std::max(0, 영역.x0 - 왼), gx1 = std::min(g.가로, 영역.x1 - 왼);
     const int gy0 = std::max(0, 영역.y0 - 위), gy1 = std::min(g.세로, 영역.y1 - 위);

@@ -4,8 +4,6 @@
 
 namespace kelvra {
 
-namespace {
-
 std::tm 지역시간(std::time_t t) {
   std::tm 결과{};
 #ifdef _WIN32
@@ -15,6 +13,8 @@ std::tm 지역시간(std::time_t t) {
 #endif
   return 결과;
 }
+
+namespace {
 
 std::string 서식(std::chrono::system_clock::time_point 시각, const char* 형식문) {
   const std::tm 때 = 지역시간(std::chrono::system_clock::to_time_t(시각));

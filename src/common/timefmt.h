@@ -2,9 +2,13 @@
 #pragma once
 
 #include <chrono>
+#include <ctime>
 #include <string>
 
 namespace kelvra {
+
+// The local calendar time of t (thread-safe, unlike std::localtime).
+std::tm 지역시간(std::time_t t);
 
 // Local time in RFC 3339 form with seconds and the zone offset,
 // e.g. "2025-03-14T09:30:05+09:00"; "Z" stands for a zero offset.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "relay/relay.h"
@@ -188,6 +189,33 @@ TEST_F(HostProcess, CapturesTheDisplayAndReleasesKeysWhenTheViewerLeaves) {
   EXPECT_EQ(행들[3][1], "퇴장");
   EXPECT_EQ(행들[3][8], "reviewer");
   XCloseDisplay(연결);
+}
+
+TEST_F(HostProcess, LegacyViewerSavesItsFrames) {
+  auto 호스트 = 호스트시작({"-test-image", "-legacy", "-code", 코드, "-hold", "30"});
+  ASSERT_FALSE(호스트->줄기다리기("접속 기록: ").empty());
+  const fs::path 저장 = 폴더_.경로() / "frames";
+  시험::배경프로세스 뷰어(
+      {시험::빌드경로("src/entry/kelvra-remote-host").string(), "-mode", "view", "-legacy",
+       "-origin", relay_->origin(), "-code", "abcde-fghij", "-out", 저장.string(), "-frames", "2"},
+      {"KELVRA_REVIEW_ID=reviewer", "KELVRA_REVIEW_PW=secret"});
+  ASSERT_EQ(뷰어.끝기다리기(60), 0) << 뷰어.표준출력() << 뷰어.표준오류();
+  EXPECT_NE(뷰어.표준출력().find("프레임 수신 2 · 손상 0\n입력 올리기 200 "), std::string::npos)
+      << 뷰어.표준출력();
+  for (const char* 이름 : {"frame-1.jpg", "frame-2.jpg"}) {
+    std::ifstream f(저장 / 이름, std::ios::binary);
+    const 바이트열 jpeg((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    tjhandle tj = tjInitDecompress();
+    int 가로 = 0, 세로 = 0, 표본 = 0, 색 = 0;
+    EXPECT_EQ(tjDecompressHeader3(tj, jpeg.data(), jpeg.size(), &가로, &세로, &표본, &색), 0);
+    tjDestroy(tj);
+    EXPECT_EQ(가로, 768) << 이름;
+    EXPECT_EQ(세로, 480) << 이름;
+  }
+  // The viewer's pointer move reaches the host's input loop.
+  EXPECT_FALSE(호스트->줄기다리기("마지막 입력 move 0.50,0.50 ×1").empty()) << 호스트->표준출력();
+  호스트->신호보내기(SIGINT);
+  EXPECT_EQ(호스트->끝기다리기(20), 0);
 }
 
 TEST_F(HostProcess, FrameLimitEndsTheRun) {

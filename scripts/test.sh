@@ -16,7 +16,9 @@ run_suite() {  # build dir, extra cmake args...
 }
 
 echo "== normal build"
-run_suite build
+run_suite build -DCMAKE_BUILD_TYPE=Release
 echo "== sanitizer build (ASan + UBSan)"
+# -O1 without debug information: the usual sanitizer set-up, and half the build time.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  run_suite build-asan -DKELVRA_SANITIZE=ON -DKELVRA_BENCH=OFF
+  run_suite build-asan -DKELVRA_SANITIZE=ON -DKELVRA_BENCH=OFF -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_CXX_FLAGS_RELEASE=-O1

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test twice: a normal build, then a build with
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# Sets up, checks that the Windows-only units compile, builds and briefly runs
+# the fuzz targets, then builds and runs every test twice: a normal build, then
+# a build with AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 jobs=$(nproc)
 
 bash scripts/check-windows.sh
+bash scripts/fuzz-smoke.sh
 
 run_suite() {  # build dir, extra cmake args...
   local dir=$1; shift

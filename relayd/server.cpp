@@ -4,15 +4,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "relay/headers.h"
+
 namespace kelvra {
 namespace {
 
 using json = nlohmann::json;
-
-constexpr char 티어머리[] = "X-Kelvra-Tier";
-constexpr char 순번머리[] = "X-Kelvra-Seq";
-constexpr char 자취머리[] = "X-Kelvra-Trail";
-constexpr char 증명머리[] = "X-Kelvra-Proof";
 
 std::string 토큰꺼내기(const httplib::Request& 요청) {
   const std::string 값 = 요청.get_header_value("Authorization");

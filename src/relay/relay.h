@@ -31,16 +31,12 @@
 
 #include "common/bytes.h"
 #include "common/error.h"
+#include "relay/headers.h"
 #include "relay/http_client.h"
 #include "relay/json_writer.h"
 #include "relay/protocol.h"
 
 namespace kelvra {
-
-inline constexpr char 티어머리[] = "X-Kelvra-Tier";
-inline constexpr char 순번머리[] = "X-Kelvra-Seq";
-inline constexpr char 자취머리[] = "X-Kelvra-Trail";
-inline constexpr char 증명머리[] = "X-Kelvra-Proof";
 
 inline constexpr int 시도횟수 = 3;
 inline constexpr std::chrono::milliseconds 재시도간격{400};  // times the attempt index

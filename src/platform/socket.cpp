@@ -82,4 +82,19 @@ std::pair<uint8_t, 오류> 버퍼읽개::바이트읽기() {
   return 오류();
 }
 
+// The parts of a connection that need no system call.
+TCP연결::TCP연결(std::intptr_t 기술자, 소켓주소 로컬, 소켓주소 원격)
+    : 기술자_(기술자),
+      로컬_(로컬),
+      원격_(원격),
+      읽기기한_(기한없음.time_since_epoch().count()),
+      쓰기기한_(기한없음.time_since_epoch().count()) {}
+
+void TCP연결::읽기기한(소켓시계::time_point 시각) {
+  읽기기한_.store(시각.time_since_epoch().count());
+}
+void TCP연결::쓰기기한(소켓시계::time_point 시각) {
+  쓰기기한_.store(시각.time_since_epoch().count());
+}
+
 }  // namespace kelvra

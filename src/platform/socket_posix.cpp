@@ -65,21 +65,7 @@ enum class 대기결과 { 준비, 다시, 시간초과, 실패 };
 
 }  // namespace
 
-TCP연결::TCP연결(std::intptr_t 기술자, 소켓주소 로컬, 소켓주소 원격)
-    : 기술자_(기술자),
-      로컬_(로컬),
-      원격_(원격),
-      읽기기한_(기한없음.time_since_epoch().count()),
-      쓰기기한_(기한없음.time_since_epoch().count()) {}
-
 TCP연결::~TCP연결() { ::close(static_cast<int>(기술자_)); }
-
-void TCP연결::읽기기한(소켓시계::time_point 시각) {
-  읽기기한_.store(시각.time_since_epoch().count());
-}
-void TCP연결::쓰기기한(소켓시계::time_point 시각) {
-  쓰기기한_.store(시각.time_since_epoch().count());
-}
 
 void TCP연결::닫기() {
   if (닫힘_.exchange(true)) return;

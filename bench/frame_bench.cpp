@@ -5,8 +5,6 @@
 #include <benchmark/benchmark.h>
 #include <openssl/sha.h>
 
-#include <time.h>
-
 #include <chrono>
 #include <map>
 
@@ -14,6 +12,7 @@
 #include "capture/testimage.h"
 #include "host/host.h"
 #include "relay/protocol.h"
+#include "support/baseline.h"
 #include "support/corpus.h"
 
 namespace kelvra {
@@ -34,12 +33,7 @@ const RGBA그림& 장면(int 번호) {
 
 const char* 장면이름(int 번호) { return 번호 == 0 ? "testimage" : 번호 == 1 ? "typing" : "top"; }
 
-// CPU seconds of this thread: the machine is shared, so wall time is noise.
-double CPU초() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+using 벤치::CPU초;
 
 void BM_JpegOnly(benchmark::State& state) {
   const RGBA그림& 원본 = 장면(static_cast<int>(state.range(0)));

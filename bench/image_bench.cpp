@@ -1,17 +1,17 @@
 // Downscaling and JPEG on 1920x1080 screen frames, each reported as a ratio to
-// a memcpy of a 1920x1080 source frame measured alongside (counter "x_memcpy",
-// from thread CPU time). The frames rotate through the whole "typing"
+// an uncached memcpy of a 1920x1080 frame measured alongside (counter
+// "x_memcpy", from thread CPU time). The frames rotate through the whole "typing"
 // sequence (about 80 MB), so that no run works from a warm cache.
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
 
 #include <algorithm>
 #include <cstring>
-#include <ctime>
 #include <vector>
 
 #include "capture/image.h"
 #include "capture/image_reference.h"
+#include "support/baseline.h"
 #include "support/corpus.h"
 
 namespace kelvra {
@@ -35,35 +35,21 @@ const std::vector<RGBA그림>& 줄인장면들() {
   return 그림들;
 }
 
-// CPU seconds of this thread: on a shared machine, wall time mostly measures
-// the neighbours.
-double 초() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 // Runs 일 on the frames in turn. Each iteration also times (outside the
-// benchmark's own clock) a memcpy of another 1920x1080 source frame, so the
+// benchmark's own clock) an uncached memcpy of a 1920x1080 frame, so the
 // reported ratio pairs work and baseline measured under the same load.
 template <typename 함수>
 void 재기(benchmark::State& state, const std::vector<RGBA그림>& 그림들, 함수 일) {
-  const auto& 원본들 = 장면들();
-  바이트열 목적(원본들[0].화소.size());
+  벤치::복사기준 복사(장면들()[0].화소.size());
   double 일시간 = 0, 복사시간 = 0;
   size_t i = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    const auto& 복사할 = 원본들[(i + 원본들.size() / 2) % 원본들.size()];
-    const double 복사시작 = 초();
-    std::memcpy(목적.data(), 복사할.화소.data(), 복사할.화소.size());
-    benchmark::DoNotOptimize(목적.data());
-    benchmark::ClobberMemory();
-    복사시간 += 초() - 복사시작;
+    복사시간 += 복사.한번();
     state.ResumeTiming();
-    const double 시작 = 초();
+    const double 시작 = 벤치::CPU초();
     일(그림들[i % 그림들.size()]);
-    일시간 += 초() - 시작;
+    일시간 += 벤치::CPU초() - 시작;
     ++i;
   }
   state.counters["x_memcpy"] = 일시간 / 복사시간;

@@ -15,12 +15,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "capture/image.h"
+#include "support/baseline.h"
 #include "support/corpus.h"
 #include "v3/screen_codec.h"
 #include "v3/screen_palette.h"
@@ -30,38 +30,12 @@
 namespace kelvra {
 namespace {
 
-// CPU seconds of this thread: on a shared machine, wall time mostly measures
-// the neighbours.
-double 초() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+using 벤치::CPU초;
 
 struct 장면묶음 {
   std::vector<RGBA그림> 그림들;
   double 복사초 = 0;  // CPU seconds per uncached memcpy of one frame
 };
-
-// The memcpy baseline copies between buffers of a 256 MiB ring, so that
-// neither side is in any cache.
-double 복사시간(const std::vector<RGBA그림>& 그림들) {
-  const size_t 크기 = 그림들[0].화소.size();
-  const size_t 개수 = std::max<size_t>(2, (size_t{256} << 20) / 크기);
-  std::vector<바이트열> 고리(개수);
-  for (size_t i = 0; i < 개수; ++i) 고리[i] = 그림들[i % 그림들.size()].화소;
-  auto 한바퀴 = [&] {
-    for (size_t i = 0; i < 개수; ++i) {
-      std::memcpy(고리[(i + 1) % 개수].data(), 고리[i].data(), 크기);
-      benchmark::DoNotOptimize(고리[i].data());
-      benchmark::ClobberMemory();
-    }
-  };
-  한바퀴();
-  const double 시작 = 초();
-  for (int 회 = 0; 회 < 3; ++회) 한바퀴();
-  return (초() - 시작) / static_cast<double>(3 * 개수);
-}
 
 // The frames of a corpus sequence, scaled to at most 1280 wide; loaded once.
 const 장면묶음& 장면(const std::string& 이름) {
@@ -73,7 +47,7 @@ const 장면묶음& 장면(const std::string& 이름) {
       if (그림.가로() > 1280) 그림 = 축소크기(그림, 1280, 그림.세로() * 1280 / 그림.가로());
       위치->second.그림들.push_back(std::move(그림));
     }
-    위치->second.복사초 = 복사시간(위치->second.그림들);
+    위치->second.복사초 = 벤치::복사기준(위치->second.그림들[0].화소.size()).평균();
   }
   return 위치->second;
 }
@@ -86,7 +60,7 @@ const 장면묶음& 인자장면(const benchmark::State& state) {
 int 인자팔레트(const benchmark::State& state) { return static_cast<int>(state.range(1)); }
 
 void 비율(benchmark::State& state, const 장면묶음& 묶음, double 시작, double 프레임수) {
-  state.counters["x_memcpy"] = (초() - 시작) / 프레임수 / 묶음.복사초;
+  state.counters["x_memcpy"] = (CPU초() - 시작) / 프레임수 / 묶음.복사초;
   state.SetLabel(이름들[static_cast<size_t>(state.range(0))] + " palette " +
                  std::to_string(state.range(1)));
 }
@@ -95,7 +69,7 @@ void 비율(benchmark::State& state, const 장면묶음& 묶음, double 시작, 
 template <typename 함수>
 void 재기(benchmark::State& state, const 장면묶음& 묶음, 함수 일) {
   size_t i = 0;
-  const double 시작 = 초();
+  const double 시작 = CPU초();
   for (auto _ : state) {
     일(i);
     i = (i + 1) % 묶음.그림들.size();
@@ -180,9 +154,9 @@ void BM_TileHashAndFingerprint(benchmark::State& state) {
     상태.높이 = 그림.세로();
     상태.타일 = 기본타일;
     상태.색 = 색들[0];
-    const double 시작 = 초();
+    const double 시작 = CPU초();
     for (int 회 = 0; 회 < 20; ++회) benchmark::DoNotOptimize(화면지문(상태));
-    return (초() - 시작) / 20 / 묶음.복사초;
+    return (CPU초() - 시작) / 20 / 묶음.복사초;
   }();
 }
 
@@ -208,7 +182,7 @@ void BM_DeltaEncodeBaseline(benchmark::State& state) {
   const auto& 색들 = 색인들(state);
   const int 팔크기 = 팔레트크기(인자팔레트(state));
   size_t i = 1;
-  const double 시작 = 초();
+  const double 시작 = CPU초();
   for (auto _ : state) {
     const RGBA그림& 그림 = 묶음.그림들[i];
     const int 폭 = 그림.가로(), 높이 = 그림.세로();
@@ -243,7 +217,7 @@ void BM_DeltaEncode(benchmark::State& state) {
   const int 팔크기 = 팔레트크기(인자팔레트(state));
   바이트열 새;
   size_t i = 1, 바이트 = 0, 타일 = 0;
-  const double 시작 = 초();
+  const double 시작 = CPU초();
   for (auto _ : state) {
     const RGBA그림& 그림 = 묶음.그림들[i];
     양자화(그림, 인자팔레트(state), 새);
@@ -276,7 +250,7 @@ void BM_DeltaApply(benchmark::State& state) {
     메시지들.push_back(
         델타인코드(색들[i - 1], 색들[i], 폭, 높이, 기본타일, 머리, 팔크기, true).메시지);
   }
-  const double 시작 = 초();
+  const double 시작 = CPU초();
   for (auto _ : state) {
     바이트열 현재;
     for (const auto& 메시지 : 메시지들) {
@@ -300,11 +274,11 @@ void BM_Deflate9(benchmark::State& state) {
   for (auto _ : state) {
     for (const auto& 색 : 색들) {
       바이트열 출력(libdeflate_deflate_compress_bound(c, 색.size()));
-      double t = 초();
+      double t = CPU초();
       빠른바이트 += libdeflate_deflate_compress(c, 색.data(), 색.size(), 출력.data(), 출력.size());
-      빠른초 += 초() - t;
+      빠른초 += CPU초() - t;
 
-      t = 초();
+      t = CPU초();
       z_stream z{};
       deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
       출력.resize(deflateBound(&z, 색.size()));
@@ -315,7 +289,7 @@ void BM_Deflate9(benchmark::State& state) {
       deflate(&z, Z_FINISH);
       느린바이트 += z.total_out;
       deflateEnd(&z);
-      느린초 += 초() - t;
+      느린초 += CPU초() - t;
     }
   }
   libdeflate_free_compressor(c);

@@ -282,8 +282,8 @@ std::pair<방관리자::내용, int64_t> 방관리자::블롭꺼내기(대기열
   return 결과;
 }
 
-답 방관리자::받기(통로 종류, std::string_view 방id, std::string_view 증명머리,
-                  std::string_view 뒤) {
+답 방관리자::꺼내어답하기(std::string_view 방id, std::string_view 증명머리, std::string_view 뒤,
+                          const 꺼내기함수& 꺼내기) {
   const auto 뒤값 = 뒤읽기(뒤);
   if (!뒤값) return 거절(400, "after 는 정수여야 합니다");
   std::pair<내용, int64_t> 꺼냄{nullptr, -1};
@@ -291,15 +291,20 @@ std::pair<방관리자::내용, int64_t> 방관리자::블롭꺼내기(대기열
     std::lock_guard 잠금(mu_);
     auto [방, 거절답] = 방찾기(방id, 증명머리);
     if (거절답) return *거절답;
-    if (종류 == 통로::입력) {
-      꺼냄 = 입력꺼내기(방->입력, *뒤값);
-    } else if (방->프레임 && 방->프레임->순번 > *뒤값) {
-      꺼냄 = {방->프레임->본문, 방->프레임->순번};
-    }
+    꺼냄 = 꺼내기(*방, *뒤값);
   }
   // The copy into the answer happens outside the lock.
   if (!꺼냄.first) return 비었음();
   return 본문답(*꺼냄.first, 꺼냄.second);
+}
+
+답 방관리자::받기(통로 종류, std::string_view 방id, std::string_view 증명머리,
+                  std::string_view 뒤) {
+  return 꺼내어답하기(방id, 증명머리, 뒤, [&](방기록& 방, int64_t 뒤값) {
+    if (종류 == 통로::입력) return 입력꺼내기(방.입력, 뒤값);
+    if (방.프레임 && 방.프레임->순번 > 뒤값) return std::pair{방.프레임->본문, 방.프레임->순번};
+    return std::pair<내용, int64_t>{nullptr, -1};
+  });
 }
 
 답 방관리자::블롭올리기(std::string_view 방id, std::string_view 증명머리, std::string_view 이름,
@@ -320,18 +325,11 @@ std::pair<방관리자::내용, int64_t> 방관리자::블롭꺼내기(대기열
 답 방관리자::블롭받기(std::string_view 방id, std::string_view 증명머리, std::string_view 이름,
                       std::string_view 뒤) {
   if (!블롭이름꼴(이름)) return 거절(400, "블롭 통로 이름이 틀렸습니다");
-  const auto 뒤값 = 뒤읽기(뒤);
-  if (!뒤값) return 거절(400, "after 는 정수여야 합니다");
-  std::pair<내용, int64_t> 꺼냄{nullptr, -1};
-  {
-    std::lock_guard 잠금(mu_);
-    auto [방, 거절답] = 방찾기(방id, 증명머리);
-    if (거절답) return *거절답;
-    const auto 위치 = 방->블롭.find(이름);
-    if (위치 != 방->블롭.end()) 꺼냄 = 블롭꺼내기(위치->second, *뒤값);
-  }
-  if (!꺼냄.first) return 비었음();
-  return 본문답(*꺼냄.first, 꺼냄.second);
+  return 꺼내어답하기(방id, 증명머리, 뒤, [&](방기록& 방, int64_t 뒤값) {
+    const auto 위치 = 방.블롭.find(이름);
+    if (위치 == 방.블롭.end()) return std::pair<내용, int64_t>{nullptr, -1};
+    return 블롭꺼내기(위치->second, 뒤값);
+  });
 }
 
 bool 방관리자::방지우기(std::string_view 방id) {

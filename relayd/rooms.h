@@ -124,6 +124,12 @@ class 방관리자 {
     std::map<std::string, 대기열, std::less<>> 블롭;
   };
 
+  using 꺼내기함수 = std::function<std::pair<내용, int64_t>(방기록&, int64_t)>;
+
+  // The shared steps of a download: parse 뒤, find the room, take out under
+  // the lock what 꺼내기 gives for it (null: nothing), answer outside the lock.
+  답 꺼내어답하기(std::string_view 방id, std::string_view 증명머리, std::string_view 뒤,
+                  const 꺼내기함수& 꺼내기);
   // Removes idle rooms. Caller holds mu_.
   void 만료정리(시각 지금);
   // The room for a room call, or the answer that refuses it. Caller holds mu_.

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "input/ctrlc.h"
+#include "input/test_events.h"
 
 namespace kelvra {
 
@@ -39,25 +40,9 @@ using 기록목록 = std::vector<입력기록>;
   return {1, 0, 0, 0, 플래그, vk, static_cast<uint16_t>(vk + 0x100)};
 }
 
-이벤트 사건(std::string T, double X = 0, double Y = 0) {
-  이벤트 e;
-  e.T = std::move(T);
-  e.X = X;
-  e.Y = Y;
-  return e;
-}
-이벤트 휠사건(double DX, double DY) {
-  이벤트 e = 사건("scroll");
-  e.DX = DX;
-  e.DY = DY;
-  return e;
-}
-이벤트 키사건(std::string T, int64_t K, uint64_t F = 0) {
-  이벤트 e = 사건(std::move(T));
-  e.K = K;
-  e.F = F;
-  return e;
-}
+using 시험::사건;
+using 시험::키사건;
+using 시험::휠사건;
 
 class Injection : public ::testing::Test {
  protected:

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "input/inject.h"
+#include "input/test_events.h"
 #include "support/testsupport.h"
 
 namespace kelvra {
@@ -66,13 +67,7 @@ class 시험창 {
   Window 창_ = 0;
 };
 
-이벤트 사건(std::string T, double X = 0, double Y = 0) {
-  이벤트 e;
-  e.T = std::move(T);
-  e.X = X;
-  e.Y = Y;
-  return e;
-}
+using 시험::사건;
 
 TEST(XTestSender, InjectedInputReachesAWindow) {
   시험::가상화면 화면(가로, 세로);
@@ -108,18 +103,13 @@ TEST(XTestSender, InjectedInputReachesAWindow) {
   EXPECT_TRUE(창.버튼(ButtonRelease, 3));
 
   // 40 units of the viewer's wheel are one notch (120 wheel units).
-  이벤트 휠 = 사건("scroll");
-  휠.DY = 40;
-  주입.주입(휠);
+  주입.주입(시험::휠사건(0, 40));
   EXPECT_TRUE(창.버튼(ButtonPress, 4)) << "wheel forward";
   EXPECT_TRUE(창.버튼(ButtonRelease, 4));
-  휠.DY = -40;
-  주입.주입(휠);
+  주입.주입(시험::휠사건(0, -40));
   EXPECT_TRUE(창.버튼(ButtonPress, 5)) << "wheel backward";
 
-  이벤트 키 = 사건("kdown");
-  키.K = 0;        // A
-  키.F = 0x20000;  // with Shift
+  이벤트 키 = 시험::키사건("kdown", 0, 0x20000);  // A with Shift
   주입.주입(키);
   const KeyCode 쉬프트 = XKeysymToKeycode(창.표시(), XK_Shift_L);
   const KeyCode 에이 = XKeysymToKeycode(창.표시(), XK_a);

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "capture/image.h"
 #include "common/bytes.h"
@@ -54,6 +55,32 @@ struct 델타결과 {
 
 // The message bytes of a complete header.
 바이트열 화면평문(const 화면머리& 머리);
+// The same into 메시지 (its old bytes are dropped, its capacity is kept);
+// 머리.화소 must not view 메시지.
+void 화면평문(const 화면머리& 머리, 바이트열& 메시지);
+
+// The encoders with the work buffers of one frame loop: the pixel stream, the
+// compressed bytes and the delta entries are kept from frame to frame, and the
+// message goes into the caller's buffer, so a steady loop allocates nothing.
+// Output is byte for byte that of 키프레임인코드 and 델타인코드. Not shared
+// between threads.
+class 화면부호기 {
+ public:
+  // 키프레임인코드 into 메시지; the completed header is returned, its 화소
+  // viewing 메시지 until 메시지 changes.
+  화면머리 키프레임(바이트뷰 색, int 폭, int 높이, bool 압축허용, 화면머리 머리, 바이트열& 메시지);
+  // 델타인코드 into 메시지; the number of changed tiles.
+  int 델타(바이트뷰 기준, 바이트뷰 새, int 폭, int 높이, int 타일, 화면머리 머리, int 팔크기,
+           bool 압축허용, 바이트열& 메시지);
+
+ private:
+  // Compresses 흐름 when allowed and smaller, and writes the message of 머리 with it.
+  void 마무리(화면머리& 머리, 바이트뷰 흐름, bool 압축허용, 바이트열& 메시지);
+
+  바이트열 흐름_;              // at least 폭 x 높이 bytes once used; only a prefix is the stream
+  바이트열 압축_;              // see 화소압축
+  std::vector<int64_t> 항목_;  // 타일Δ of the delta being built
+};
 
 struct 화면해석결과 {
   화면머리 머리;  // 머리.화소 views 메시지

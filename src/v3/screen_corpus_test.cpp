@@ -10,6 +10,7 @@
 #include "v3/screen.h"
 #include "v3/screen_codec.h"
 #include "v3/screen_palette.h"
+#include "v3/screen_testref.h"
 #include "v3/screen_tiles.h"
 
 namespace kelvra {
@@ -41,24 +42,31 @@ RGBA그림 잘라내기(const RGBA그림& 그림, 사각형 영역) {
 void 왕복(const std::vector<RGBA그림>& 그림들, int 팔레트형) {
   const int 팔크기 = 팔레트크기(팔레트형);
   스냅샷고리 보낸 = 새고리(8), 받은 = 새고리(4);
+  화면부호기 부호기;
   for (uint32_t 순번 = 1; 순번 <= 그림들.size(); ++순번) {
     SCOPED_TRACE(testing::Message() << "frame " << 순번 << ", palette " << 팔레트형);
     const RGBA그림& 그림 = 그림들[순번 - 1];
     const int 폭 = 그림.가로(), 높이 = 그림.세로();
     화면상태 새 = 상태로(순번, 폭, 높이, 팔레트형, 양자화(그림, 팔레트형));
 
-    바이트열 메시지;
+    바이트열 메시지, 평문, 참조;
     화면머리 머리;
     머리.시각Δ = 순번 * 83;
     if (순번 == 1) {
       머리.팔레트형 = 팔레트형;
       메시지 = 키프레임인코드(새.색, 폭, 높이, true, 머리).메시지;
+      부호기.키프레임(새.색, 폭, 높이, false, 머리, 평문);
+      참조 = 시험::참조키프레임(새.색, 폭, 높이, false, 머리);
     } else {
       const 화면상태* 기준 = 보낸.찾기(순번 - 1);
       ASSERT_NE(기준, nullptr);
       머리.기준Δ = 1;
       메시지 = 델타인코드(기준->색, 새.색, 폭, 높이, 기본타일, 머리, 팔크기, true).메시지;
+      부호기.델타(기준->색, 새.색, 폭, 높이, 기본타일, 머리, 팔크기, false, 평문);
+      참조 = 시험::참조델타(기준->색, 새.색, 폭, 높이, 기본타일, 머리, 팔크기, false);
     }
+    // The pixel stream, uncompressed, is that of the plain definitions.
+    ASSERT_TRUE(평문 == 참조);
 
     const auto [해석, 오] = 화면해석(메시지);
     ASSERT_FALSE(오) << 오.문();

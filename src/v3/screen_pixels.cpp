@@ -31,24 +31,34 @@ libdeflate_compressor* 압축기() {
 
 }  // namespace
 
-int 화소압축(바이트뷰 흐름, bool 허용, 바이트열& 압축) {
-  if (!허용 || 흐름.size() < 압축최소) return 화소평문;
+size_t DEFLATE압축(바이트뷰 흐름, std::span<uint8_t> 출력) {
   libdeflate_compressor* c = 압축기();
-  if (c == nullptr) return 화소평문;
+  if (c == nullptr) return 0;
+  return libdeflate_deflate_compress(c, 흐름.data(), 흐름.size(), 출력.data(), 출력.size());
+}
+
+화소부분 화소압축(바이트뷰 흐름, bool 허용, 바이트열& 작업) {
+  if (!허용 || 흐름.size() < 압축최소) return {화소평문, 흐름};
   // Room for one byte less than the stream: libdeflate gives up (0) when the
   // result would not be strictly shorter.
-  압축.resize(흐름.size() - 1);
-  const size_t 크기 =
-      libdeflate_deflate_compress(c, 흐름.data(), 흐름.size(), 압축.data(), 압축.size());
-  if (크기 == 0) return 화소평문;
-  압축.resize(크기);
-  return 화소압축됨;
+  const size_t 한도 = 흐름.size() - 1;
+  if (작업.size() < 한도) 작업.resize(한도);
+  const size_t 크기 = DEFLATE압축(흐름, std::span<uint8_t>(작업.data(), 한도));
+  if (크기 == 0) return {화소평문, 흐름};
+  return {화소압축됨, 바이트뷰(작업.data(), 크기)};
 }
 
 압축결과 화소압축(바이트뷰 흐름, bool 허용) {
+  바이트열 작업;
+  const 화소부분 부분 = 화소압축(흐름, 허용, 작업);
   압축결과 결과;
-  결과.화소방식 = 화소압축(흐름, 허용, 결과.바이트);
-  if (결과.화소방식 == 화소평문) 결과.바이트.assign(흐름.begin(), 흐름.end());
+  결과.화소방식 = 부분.화소방식;
+  if (부분.화소방식 == 화소평문) {
+    결과.바이트.assign(흐름.begin(), 흐름.end());
+  } else {
+    작업.resize(부분.바이트.size());
+    결과.바이트 = std::move(작업);
+  }
   return 결과;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 
 #include "common/bytes.h"
 #include "common/error.h"
@@ -23,9 +24,18 @@ struct 압축결과 {
 // Raw DEFLATE at level 9 when 허용 and the stream is at least 압축최소 bytes,
 // kept only if strictly shorter; otherwise the stream itself, method 0.
 압축결과 화소압축(바이트뷰 흐름, bool 허용);
-// The same without copying a plain stream: returns the method; for method 1
-// the compressed bytes are in 압축 (a buffer the caller may reuse).
-int 화소압축(바이트뷰 흐름, bool 허용, 바이트열& 압축);
+struct 화소부분 {
+  int 화소방식 = 화소평문;
+  바이트뷰 바이트;  // 흐름 itself (method 0) or the compressed bytes in 작업 (method 1)
+};
+// The same without copying: the compressed bytes go to 작업, which a frame loop
+// keeps across frames. 작업 grows but never shrinks, so its bytes are not
+// cleared again on each frame; only the returned view is meaningful.
+화소부분 화소압축(바이트뷰 흐름, bool 허용, 바이트열& 작업);
+
+// Level-9 raw DEFLATE of 흐름 into 출력: the compressed size, or 0 when it
+// does not fit. One compressor per thread.
+size_t DEFLATE압축(바이트뷰 흐름, std::span<uint8_t> 출력);
 
 struct 풀기결과 {
   바이트열 흐름;

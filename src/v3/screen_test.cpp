@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -9,6 +10,7 @@
 #include "v3/screen_codec.h"
 #include "v3/screen_palette.h"
 #include "v3/screen_pixels.h"
+#include "v3/screen_testref.h"
 #include "v3/screen_tiles.h"
 #include "v3/v3codec.h"
 
@@ -571,6 +573,60 @@ TEST(ScreenCodec, RandomDeltasRoundTripOnOddSizes) {
       const auto [다시, 적용오] = 델타적용(앞, 해석, c.폭, c.높이, c.타일, c.팔크기);
       ASSERT_FALSE(적용오) << 적용오.문();
       ASSERT_EQ(다시, 뒤);
+      앞 = std::move(뒤);
+    }
+  }
+}
+
+// The encoder keeps its buffers from frame to frame and compares and
+// subtracts many pixels at once; its bytes must stay those of the plain
+// definitions, also when the size shrinks between frames, for tile widths
+// that are not multiples of the vector width, and for indices past the
+// palette (a caller's fault that the definitions still give bytes for).
+TEST(ScreenCodec, EncoderMatchesReferenceAcrossFramesAndSizes) {
+  std::mt19937 난수(7);
+  struct 사례 {
+    int 폭, 높이, 타일, 팔크기;
+    bool 넘는색;
+  };
+  const std::vector<사례> 사례들{{96, 70, 32, 64, false}, {100, 37, 32, 216, true},
+                                 {70, 41, 16, 64, true},  {33, 65, 16, 216, false},
+                                 {7, 5, 4, 7, true},      {90, 50, 40, 256, false}};
+  화면부호기 부호기;
+  바이트열 메시지;
+  for (const auto& c : 사례들) {
+    SCOPED_TRACE(testing::Message()
+                 << c.폭 << "x" << c.높이 << "/" << c.타일 << " palette " << c.팔크기);
+    const auto 색하나 = [&] {
+      if (c.넘는색 && 난수() % 8 == 0)
+        return static_cast<uint8_t>(c.팔크기 + 난수() % (256 - c.팔크기));
+      return static_cast<uint8_t>(난수() % c.팔크기);
+    };
+    바이트열 앞(static_cast<size_t>(c.폭) * c.높이);
+    for (auto& v : 앞) v = 색하나();
+    화면머리 키;
+    키.타일크기 = c.타일;
+    const 화면머리 완성 = 부호기.키프레임(앞, c.폭, c.높이, true, 키, 메시지);
+    ASSERT_EQ(메시지, 시험::참조키프레임(앞, c.폭, c.높이, true, 키));
+    EXPECT_EQ(완성.화소.data() + 완성.화소.size(), 메시지.data() + 메시지.size());
+    for (int 회 = 0; 회 < 6; ++회) {
+      바이트열 뒤 = 앞;
+      // A few scattered pixels (difference tiles) and one filled block (raw tiles).
+      const int 점 = static_cast<int>(난수() % 60);
+      for (int i = 0; i < 점; ++i) 뒤[난수() % 뒤.size()] = 색하나();
+      const int x0 = static_cast<int>(난수() % c.폭), y0 = static_cast<int>(난수() % c.높이);
+      for (int y = y0; y < std::min(c.높이, y0 + 20); ++y) {
+        for (int x = x0; x < std::min(c.폭, x0 + 30); ++x) 뒤[y * c.폭 + x] = 색하나();
+      }
+      화면머리 머리;
+      머리.기준Δ = 1;
+      머리.반영Δ = 회 % 3;
+      const bool 압축 = 회 % 2 == 0;
+      const int 바뀜 = 부호기.델타(앞, 뒤, c.폭, c.높이, c.타일, 머리, c.팔크기, 압축, 메시지);
+      ASSERT_EQ(메시지, 시험::참조델타(앞, 뒤, c.폭, c.높이, c.타일, 머리, c.팔크기, 압축)) << 회;
+      const auto [해석, 오] = 화면해석(메시지);
+      ASSERT_FALSE(오) << 오.문();
+      EXPECT_EQ(바뀜, static_cast<int>(해석.타일Δ.size()));
       앞 = std::move(뒤);
     }
   }

@@ -3,8 +3,7 @@
 #include <turbojpeg.h>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
-#include <xmmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include <algorithm>
@@ -55,8 +54,7 @@ int 넷배수(int n) { return (n + 3) / 4 * 4; }
 
 struct 축소계획 {
   int W, H, w, h;
-  // Source columns of each destination column, padded to a multiple of four
-  // with empty spans.
+  // Source columns [열시작[x], 열끝[x]) of each destination column x.
   std::vector<int> 열시작, 열끝;
 };
 
@@ -88,155 +86,257 @@ void 일반축소(const RGBA그림& 원본, const 축소계획& 계, RGBA그림&
 
 #if defined(__SSE2__)
 
-// Boxes of at most 16 pixels (every scale down to a quarter) take the SIMD
-// path below, in 16-bit lanes: a box sum is at most 255 x 16, and the
-// division is a multiply-high: with m = ceil(2^16 / d) for d >= 2,
-// (n * m) >> 16 == n / d whenever n * (m * d - 2^16) < 2^16, and
-// n <= 255 d, m * d - 2^16 <= d - 1 give 255 x 16 x 15 < 2^16.
+// The vector paths: per destination row, the band's source rows are summed
+// per column in 16-bit lanes (열합구하기), then each destination pixel adds
+// the column sums of its box and divides (가로줄). Boxes of at most 4 columns
+// and 16 pixels take them: every scale down to a quarter.
+constexpr int 빠른폭한계 = 4;
 constexpr int 빠른상자한계 = 16;
 
-// Pixels p[0..n), n at most 4, as 16 bytes (never reads past p[n]).
-__m128i 네점읽기(const uint8_t* p, int n) {
-  // Source rows are read once, front to back: asking for bytes 2 KiB ahead
-  // hides part of the memory latency (5 to 10 % measured). A prefetch past
-  // the buffer's end is harmless.
-  _mm_prefetch(reinterpret_cast<const char*>(p) + 2048, _MM_HINT_T0);
-  if (n == 4) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  alignas(16) uint8_t 조각[16] = {};
-  std::memcpy(조각, p, static_cast<size_t>(n) * 4);
-  return _mm_load_si128(reinterpret_cast<const __m128i*>(조각));
-}
+// The division by a box's pixel count d is a multiply-high: with
+// m = ceil(2^15 / d), (2n * m) >> 16 = n * m / 2^15 = n / d + n * e / (d * 2^15)
+// where e = m * d - 2^15 < d, so the quotient truncates to n / d while
+// n * e < 2^15. The doubled sum keeps m below 2^16 for d = 1; the check below
+// runs every sum a box of up to 16 pixels can have.
+constexpr uint16_t 곱수값(int d) { return static_cast<uint16_t>((32768 + d - 1) / d); }
 
-// Per column, for one row height: the multiplier, and a mask that passes the
-// sum through unchanged for one-pixel boxes (whose multiplier would be 2^16).
-// Each is one 16-bit value repeated in four lanes.
-struct 나눗수 {
-  std::vector<uint64_t> 곱수, 그대로;
+constexpr bool 곱수가정확한가() {
+  for (int d = 1; d <= 빠른상자한계; ++d) {
+    for (int n = 0; n <= 255 * d; ++n) {
+      if ((2 * n * 곱수값(d)) >> 16 != n / d) return false;
+    }
+  }
+  return true;
+}
+static_assert(곱수가정확한가());
+
+// One 16-bit value in the four lanes of a pixel's sums.
+constexpr uint64_t 네번(uint16_t 값) { return 값 * 0x0001000100010001ULL; }
+
+// Per destination column, what 가로줄 reads beside the column sums: the first
+// source column of the box, and 가림[j - 1] = all ones when column x0 + j
+// belongs to the box. Padded to whole vector steps with empty boxes.
+struct 가로표 {
+  int 쌍수 = 1;  // 가로줄 reads 2 x 쌍수 columns per box
+  std::vector<int32_t> 시작;
+  std::vector<uint64_t> 가림[빠른폭한계 - 1];
 };
 
-나눗수 나눗수만들기(const 축소계획& 계, int 행수) {
-  나눗수 결과{std::vector<uint64_t>(계.열시작.size()), std::vector<uint64_t>(계.열시작.size())};
+// Plain pointers into 가로표 and the multipliers of one band height.
+struct 가로자료 {
+  int w = 0, 쌍수 = 1;
+  const int32_t* 시작 = nullptr;
+  const uint64_t* 가림[빠른폭한계 - 1] = {};
+  const uint64_t* 곱수 = nullptr;
+};
+
+struct 줄연산 {
+  void (*열합)(const uint8_t* 첫행, size_t 보폭, int 행수, int W, uint64_t* 열합);
+  void (*가로)(const uint64_t* 열합, const 가로자료& 자료, uint8_t* q);
+};
+
+constexpr int 표단위 = 8;  // the widest vector step, in destination pixels
+
+int 표길이(int w) { return (w + 표단위 - 1) / 표단위 * 표단위; }
+
+가로표 가로표만들기(const 축소계획& 계, int 최대폭) {
+  가로표 표;
+  표.쌍수 = 최대폭 <= 2 ? 1 : 2;
+  const size_t n = static_cast<size_t>(표길이(계.w));
+  표.시작.assign(n, 0);
+  for (auto& 가림 : 표.가림) 가림.assign(n, 0);
   for (int x = 0; x < 계.w; ++x) {
-    const uint32_t d = static_cast<uint32_t>((계.열끝[x] - 계.열시작[x]) * 행수);
-    const uint64_t 값 = d == 1 ? 0 : (65536 + d - 1) / d;
-    결과.곱수[x] = 값 * 0x0001000100010001ULL;
-    결과.그대로[x] = d == 1 ? ~uint64_t{0} : 0;
+    표.시작[x] = 계.열시작[x];
+    for (int j = 1; j < 계.열끝[x] - 계.열시작[x]; ++j) 표.가림[j - 1][x] = ~uint64_t{0};
   }
-  return 결과;
+  return 표;
 }
 
-// Per destination row: the band's source rows are summed per column (two
-// pixels per register), the sums are turned into running sums along the row
-// (wrapping 16-bit lanes, exact for differences below 2^16), and each
-// destination pixel is the difference of two running sums divided as above.
-void 빠른축소(const RGBA그림& 원본, const 축소계획& 계, RGBA그림& 결과) {
-  const int W = 계.W, w = 계.w;
-  const int 칸수 = 넷배수(W);
-  // Column sums of the band's rows but the last, four 16-bit lanes each.
-  std::vector<uint64_t> 열합(static_cast<size_t>(칸수));
-  // Running sums after each column, four 16-bit lanes each; [0] is zero.
-  std::vector<uint64_t> 누적(static_cast<size_t>(칸수) + 1);
-  // At most two distinct row heights occur.
-  std::vector<std::pair<int, 나눗수>> 나눗수표;
-  auto 나눗수들 = [&](int 행수) -> const 나눗수& {
-    for (const auto& [높이, 값] : 나눗수표) {
+std::vector<uint64_t> 곱수표만들기(const 축소계획& 계, int 행수) {
+  std::vector<uint64_t> 곱수(static_cast<size_t>(표길이(계.w)));
+  for (int x = 0; x < 계.w; ++x) 곱수[x] = 네번(곱수값((계.열끝[x] - 계.열시작[x]) * 행수));
+  return 곱수;
+}
+
+namespace sse2 {
+
+// Two destination pixels per register.
+struct 벡터 {
+  using V = __m128i;
+  static constexpr int 점수 = 2;
+  struct 쌍 {
+    V 앞, 뒤;
+  };
+  struct 넓은 {
+    __m128i 앞, 뒤;
+  };
+
+  static 넓은 넓히기(const uint8_t* p) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return {_mm_unpacklo_epi8(v, _mm_setzero_si128()), _mm_unpackhi_epi8(v, _mm_setzero_si128())};
+  }
+  static 넓은 더하기(넓은 a, 넓은 b) {
+    return {_mm_add_epi16(a.앞, b.앞), _mm_add_epi16(a.뒤, b.뒤)};
+  }
+  static void 저장(uint64_t* p, 넓은 v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v.앞);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 2), v.뒤);
+  }
+
+  static V 읽기(const uint64_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+  static V 더하기(V a, V b) { return _mm_add_epi16(a, b); }
+  static V 그리고(V a, V b) { return _mm_and_si128(a, b); }
+  static V 곱상위(V a, V b) { return _mm_mulhi_epu16(a, b); }
+  static 쌍 모으기(const uint64_t* 열합, const int32_t* 시작, int j) {
+    const V a = 읽기(열합 + 시작[0] + j), b = 읽기(열합 + 시작[1] + j);
+    return {_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b)};
+  }
+  static V 점으로(V a, V b) {
+    return _mm_or_si128(_mm_packus_epi16(a, b), _mm_set1_epi32(-0x1000000));
+  }
+  static void 저장(uint8_t* p, V v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+};
+
+#include "capture/downscale_rows.inc"
+
+}  // namespace sse2
+
+// AVX2 code is compiled for that instruction set alone and chosen at run time.
+#if defined(__GNUC__)
+#define KELVRA_AVX2 1
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+
+namespace avx2 {
+
+// Four destination pixels per register.
+struct 벡터 {
+  using V = __m256i;
+  using 넓은 = __m256i;
+  static constexpr int 점수 = 4;
+  struct 쌍 {
+    V 앞, 뒤;
+  };
+
+  static 넓은 넓히기(const uint8_t* p) {
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+  }
+  static V 읽기(const uint64_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  }
+  static V 더하기(V a, V b) { return _mm256_add_epi16(a, b); }
+  static V 그리고(V a, V b) { return _mm256_and_si256(a, b); }
+  static V 곱상위(V a, V b) { return _mm256_mulhi_epu16(a, b); }
+  // Pixels 0 and 2 in one register, 1 and 3 in the other: the unpacks work
+  // within 128-bit halves and so leave the pixels in order.
+  static 쌍 모으기(const uint64_t* 열합, const int32_t* 시작, int j) {
+    auto 둘 = [&](int i, int k) {
+      const __m128i 앞 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(열합 + 시작[i] + j));
+      const __m128i 뒤 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(열합 + 시작[k] + j));
+      return _mm256_inserti128_si256(_mm256_castsi128_si256(앞), 뒤, 1);
+    };
+    const V a = 둘(0, 2), b = 둘(1, 3);
+    return {_mm256_unpacklo_epi64(a, b), _mm256_unpackhi_epi64(a, b)};
+  }
+  // The pack also works within halves: pixels 0 1 4 5 | 2 3 6 7 until the
+  // 64-bit quarters are put back in order.
+  static V 점으로(V a, V b) {
+    const V 묶음 = _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), _MM_SHUFFLE(3, 1, 2, 0));
+    return _mm256_or_si256(묶음, _mm256_set1_epi32(-0x1000000));
+  }
+  static void 저장(void* p, V v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+};
+
+#include "capture/downscale_rows.inc"
+
+}  // namespace avx2
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+#endif  // __GNUC__
+
+bool avx2있음() {
+#if defined(KELVRA_AVX2)
+  static const bool 있음 = __builtin_cpu_supports("avx2");
+  return 있음;
+#else
+  return false;
+#endif
+}
+
+void 빠른축소(const RGBA그림& 원본, const 축소계획& 계, int 최대폭, const 줄연산& 연산,
+              RGBA그림& 결과) {
+  const 가로표 표 = 가로표만들기(계, 최대폭);
+  // The sums of every column the widest box may read, zero past W.
+  std::vector<uint64_t> 열합(static_cast<size_t>(넷배수(계.W) + 빠른폭한계));
+  // At most two distinct band heights occur.
+  std::vector<std::pair<int, std::vector<uint64_t>>> 곱수표;
+  auto 곱수들 = [&](int 행수) -> const std::vector<uint64_t>& {
+    for (const auto& [높이, 값] : 곱수표) {
       if (높이 == 행수) return 값;
     }
-    나눗수표.emplace_back(행수, 나눗수만들기(계, 행수));
-    return 나눗수표.back().second;
+    곱수표.emplace_back(행수, 곱수표만들기(계, 행수));
+    return 곱수표.back().second;
   };
-  auto 행 = [&](int r) {
-    return 원본.화소.data() + static_cast<size_t>(r) * static_cast<size_t>(원본.보폭);
-  };
-  const __m128i 영 = _mm_setzero_si128();
-  const __m128i 불투명 = _mm_set1_epi32(-0x1000000);
-
+  가로자료 자료{계.w, 표.쌍수, 표.시작.data(), {}, nullptr};
+  for (int j = 0; j < 빠른폭한계 - 1; ++j) 자료.가림[j] = 표.가림[j].data();
   for (int y = 0; y < 계.h; ++y) {
     const auto [y0, y1] = 구간(y, 계.H, 계.h);
-    __m128i 합 = 영;  // the running sum, in both halves
-    uint64_t* 누 = 누적.data();
-    // Columns c and c + 1 (one register) into the running sums.
-    auto 누적하기 = [&](int c, __m128i 쌍) {
-      __m128i t = _mm_add_epi16(쌍, _mm_slli_si128(쌍, 8));
-      t = _mm_add_epi16(t, 합);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(누 + c + 1), t);
-      합 = _mm_shuffle_epi32(t, _MM_SHUFFLE(3, 2, 3, 2));
-    };
-    const uint8_t* 끝행 = 행(y1 - 1);
-    if (y1 - y0 == 1) {
-      for (int c = 0; c < W; c += 4) {
-        const __m128i v = 네점읽기(끝행 + 4 * c, std::min(4, W - c));
-        누적하기(c, _mm_unpacklo_epi8(v, 영));
-        누적하기(c + 2, _mm_unpackhi_epi8(v, 영));
-      }
-    } else if (y1 - y0 == 2) {
-      const uint8_t* 첫행 = 행(y0);
-      for (int c = 0; c < W; c += 4) {
-        const int n = std::min(4, W - c);
-        const __m128i v = 네점읽기(첫행 + 4 * c, n), u = 네점읽기(끝행 + 4 * c, n);
-        누적하기(c, _mm_add_epi16(_mm_unpacklo_epi8(v, 영), _mm_unpacklo_epi8(u, 영)));
-        누적하기(c + 2, _mm_add_epi16(_mm_unpackhi_epi8(v, 영), _mm_unpackhi_epi8(u, 영)));
-      }
-    } else {
-      // Every row but the last into 열합; the last joins the running sums.
-      auto 열 = [&](int c) { return reinterpret_cast<__m128i*>(열합.data() + c); };
-      for (int c = 0; c < W; c += 4) {
-        const __m128i v = 네점읽기(행(y0) + 4 * c, std::min(4, W - c));
-        _mm_storeu_si128(열(c), _mm_unpacklo_epi8(v, 영));
-        _mm_storeu_si128(열(c + 2), _mm_unpackhi_epi8(v, 영));
-      }
-      for (int r = y0 + 1; r < y1 - 1; ++r) {
-        for (int c = 0; c < W; c += 4) {
-          const __m128i v = 네점읽기(행(r) + 4 * c, std::min(4, W - c));
-          _mm_storeu_si128(열(c), _mm_add_epi16(_mm_loadu_si128(열(c)), _mm_unpacklo_epi8(v, 영)));
-          _mm_storeu_si128(열(c + 2),
-                           _mm_add_epi16(_mm_loadu_si128(열(c + 2)), _mm_unpackhi_epi8(v, 영)));
-        }
-      }
-      for (int c = 0; c < W; c += 4) {
-        const __m128i v = 네점읽기(끝행 + 4 * c, std::min(4, W - c));
-        누적하기(c, _mm_add_epi16(_mm_loadu_si128(열(c)), _mm_unpacklo_epi8(v, 영)));
-        누적하기(c + 2, _mm_add_epi16(_mm_loadu_si128(열(c + 2)), _mm_unpackhi_epi8(v, 영)));
-      }
-    }
-
-    // Plain pointers: the byte stores would otherwise make the compiler
-    // reload each vector's data pointer per pixel.
-    const 나눗수& 나 = 나눗수들(y1 - y0);
-    const uint64_t* 곱 = 나.곱수.data();
-    const uint64_t* 그대로 = 나.그대로.data();
-    const int* 시작 = 계.열시작.data();
-    const int* 끝 = 계.열끝.data();
-    uint8_t* q = 결과.화소.data() + 결과.위치(0, y);
-    auto 두점 = [&](int x) {
-      auto 읽기 = [&](int i) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(누 + i)); };
-      const __m128i 상자 = _mm_sub_epi16(_mm_unpacklo_epi64(읽기(끝[x]), 읽기(끝[x + 1])),
-                                         _mm_unpacklo_epi64(읽기(시작[x]), 읽기(시작[x + 1])));
-      const __m128i 몫 =
-          _mm_mulhi_epu16(상자, _mm_loadu_si128(reinterpret_cast<const __m128i*>(곱 + x)));
-      return _mm_add_epi16(
-          몫, _mm_and_si128(상자, _mm_loadu_si128(reinterpret_cast<const __m128i*>(그대로 + x))));
-    };
-    for (int x = 0; x < w; x += 4) {
-      const __m128i 점들 = _mm_or_si128(_mm_packus_epi16(두점(x), 두점(x + 2)), 불투명);
-      if (w - x >= 4) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 4 * x), 점들);
-      } else {
-        alignas(16) uint8_t 조각[16];
-        _mm_store_si128(reinterpret_cast<__m128i*>(조각), 점들);
-        std::memcpy(q + 4 * x, 조각, static_cast<size_t>(w - x) * 4);
-      }
-    }
+    연산.열합(원본.화소.data() + static_cast<size_t>(y0) * static_cast<size_t>(원본.보폭),
+              static_cast<size_t>(원본.보폭), y1 - y0, 계.W, 열합.data());
+    자료.곱수 = 곱수들(y1 - y0).data();
+    연산.가로(열합.data(), 자료, 결과.화소.data() + 결과.위치(0, y));
   }
 }
 
+#endif  // __SSE2__
+
+void 경로로축소(const RGBA그림& 원본, const 축소계획& 계, 축소경로 경로, RGBA그림& 결과) {
+#if defined(__SSE2__)
+  int 최대폭 = 0;
+  for (int x = 0; x < 계.w; ++x) 최대폭 = std::max(최대폭, 계.열끝[x] - 계.열시작[x]);
+  const int 최대높이 = std::max(1, (계.H + 계.h - 1) / 계.h);
+  if (최대폭 <= 빠른폭한계 && int64_t{최대폭} * 최대높이 <= 빠른상자한계) {
+#if defined(KELVRA_AVX2)
+    if (경로 == 축소경로::AVX2 && avx2있음()) return 빠른축소(원본, 계, 최대폭, avx2::연산, 결과);
 #endif
+    if (경로 != 축소경로::일반) return 빠른축소(원본, 계, 최대폭, sse2::연산, 결과);
+  }
+#else
+  (void)경로;
+#endif
+  일반축소(원본, 계, 결과);
+}
+
+축소경로 최선경로() {
+#if defined(__SSE2__)
+  return avx2있음() ? 축소경로::AVX2 : 축소경로::SSE2;
+#else
+  return 축소경로::일반;
+#endif
+}
 
 }  // namespace
 
-void 축소크기(const RGBA그림& 원본, int 가로, int 세로, RGBA그림& 결과) {
+std::vector<축소경로> 축소경로들() {
+  std::vector<축소경로> 경로들{축소경로::일반};
+  if (최선경로() != 축소경로::일반) 경로들.push_back(축소경로::SSE2);
+  if (최선경로() == 축소경로::AVX2) 경로들.push_back(축소경로::AVX2);
+  return 경로들;
+}
+
+void 축소크기(const RGBA그림& 원본, int 가로, int 세로, RGBA그림& 결과, 축소경로 경로) {
   if (&결과 == &원본) {
-    결과 = 축소크기(원본, 가로, 세로);
+    RGBA그림 새것;
+    축소크기(원본, 가로, 세로, 새것, 경로);
+    결과 = std::move(새것);
     return;
   }
   축소계획 계{원본.가로(), 원본.세로(), std::max(가로, 1), std::max(세로, 1), {}, {}};
@@ -248,21 +348,14 @@ void 축소크기(const RGBA그림& 원본, int 가로, int 세로, RGBA그림& 
     return;
   }
   // Column bounds once per call.
-  계.열시작.assign(넷배수(계.w), 0);
-  계.열끝.assign(넷배수(계.w), 0);
-  [[maybe_unused]] int 최대폭 = 0;
-  for (int x = 0; x < 계.w; ++x) {
-    std::tie(계.열시작[x], 계.열끝[x]) = 구간(x, 계.W, 계.w);
-    최대폭 = std::max(최대폭, 계.열끝[x] - 계.열시작[x]);
-  }
-#if defined(__SSE2__)
-  const int 최대높이 = std::max(1, (계.H + 계.h - 1) / 계.h);
-  if (int64_t{최대폭} * 최대높이 <= 빠른상자한계) {
-    빠른축소(원본, 계, 결과);
-    return;
-  }
-#endif
-  일반축소(원본, 계, 결과);
+  계.열시작.resize(static_cast<size_t>(계.w));
+  계.열끝.resize(static_cast<size_t>(계.w));
+  for (int x = 0; x < 계.w; ++x) std::tie(계.열시작[x], 계.열끝[x]) = 구간(x, 계.W, 계.w);
+  경로로축소(원본, 계, 경로, 결과);
+}
+
+void 축소크기(const RGBA그림& 원본, int 가로, int 세로, RGBA그림& 결과) {
+  축소크기(원본, 가로, 세로, 결과, 최선경로());
 }
 
 const RGBA그림& 축소(const RGBA그림& 원본, double 배율, RGBA그림& 보관) {

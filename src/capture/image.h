@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "common/bytes.h"
 #include "common/error.h"
@@ -60,6 +61,16 @@ RGBA그림 축소크기(const RGBA그림& 원본, int 가로, int 세로);
 // The same into 결과, reusing its buffer (no allocation when the size repeats,
 // as in a frame loop).
 void 축소크기(const RGBA그림& 원본, int 가로, int 세로, RGBA그림& 결과);
+
+// The code paths of 축소크기, for tests and benchmarks that hold them against
+// each other; 축소크기 itself takes the fastest one this processor runs.
+// 일반 is plain C++; the vector paths fall back to it for boxes wider than 4
+// columns or larger than 16 pixels.
+enum class 축소경로 { 일반, SSE2, AVX2 };
+// The paths this build and processor can run, 일반 first, fastest last.
+std::vector<축소경로> 축소경로들();
+// 축소크기 on one path; a path missing from 축소경로들() runs as 일반.
+void 축소크기(const RGBA그림& 원본, int 가로, int 세로, RGBA그림& 결과, 축소경로 경로);
 
 // Baseline JPEG (4:2:0, accurate integer DCT) at 품질, clamped to 1..100.
 // The error is the encoder's own message.

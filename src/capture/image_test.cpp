@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -119,6 +120,22 @@ TEST(Downscale, UpscalingRepeatsSourcePixels) {
   }
 }
 
+// Every code path of 축소크기 against the definition, into a new image, a
+// reused image of another size, and the source itself.
+void 모든경로가정의대로(const RGBA그림& 원본, int w, int h) {
+  const RGBA그림 참조 = 참조축소(원본, w, h);
+  for (축소경로 경로 : 축소경로들()) {
+    SCOPED_TRACE(testing::Message() << "path " << static_cast<int>(경로));
+    RGBA그림 재사용 = RGBA그림::새그림(w + 3, 1);
+    축소크기(원본, w, h, 재사용, 경로);
+    같은그림(재사용, 참조);
+    RGBA그림 제자리 = 원본;
+    축소크기(제자리, w, h, 제자리, 경로);
+    같은그림(제자리, 참조);
+  }
+  같은그림(축소크기(원본, w, h), 참조);
+}
+
 TEST(Downscale, MatchesDefinitionOnAwkwardSizes) {
   struct 경우 {
     int W, H, w, h;
@@ -136,10 +153,32 @@ TEST(Downscale, MatchesDefinitionOnAwkwardSizes) {
       {600, 450, 1, 1, 255},
       {600, 450, 7, 3, 254},
       {601, 449, 2, 3, -1},
-      // Boxes of 16 pixels (the largest on the SIMD path) and of 20.
+      // Exact halves and quarters; destination widths that end in every
+      // position of a vector step, sources that end in every position of a
+      // four-column load, sources narrower than one load.
+      {64, 64, 32, 32, -1},
+      {1922, 1082, 961, 541, -1},
+      {130, 20, 65, 10, -1},
+      {259, 41, 87, 19, -1},
+      {21, 9, 11, 5, -1},
+      {23, 9, 15, 4, -1},
+      {3, 40, 2, 11, -1},
+      {2, 3, 1, 2, -1},
+      {1, 7, 1, 3, -1},
+      {3, 2, 7, 5, -1},  // upscaling
+      {15, 33, 47, 33, -1},
+      // The limits of the vector paths: boxes of 4 x 4, 2 x 8, 1 x 16 and
+      // 3 x 5 pixels; then boxes of 5 columns or of more than 16 pixels,
+      // which take the plain path.
       {640, 320, 160, 80, 255},
       {640, 320, 160, 80, -1},
+      {322, 320, 161, 40, 255},
+      {30, 320, 30, 20, 255},
+      {303, 90, 101, 18, 255},
       {645, 320, 160, 80, -1},
+      {500, 64, 100, 32, 255},
+      {640, 80, 160, 16, -1},
+      {30, 340, 30, 20, 255},
   };
   uint32_t 씨앗 = 10;
   for (const auto& c : 경우들) {
@@ -147,16 +186,21 @@ TEST(Downscale, MatchesDefinitionOnAwkwardSizes) {
                  << c.W << "x" << c.H << " -> " << c.w << "x" << c.h << " seed " << 씨앗);
     const RGBA그림 원본 = c.채움 < 0 ? 무작위그림(c.W, c.H, 씨앗, 8)
                                      : 한색그림(c.W, c.H, static_cast<uint8_t>(c.채움));
-    const RGBA그림 참조 = 참조축소(원본, c.w, c.h);
-    같은그림(축소크기(원본, c.w, c.h), 참조);
-    // Into a reused image of another size, and into the source itself.
-    RGBA그림 재사용 = RGBA그림::새그림(c.w + 3, 1);
-    축소크기(원본, c.w, c.h, 재사용);
-    같은그림(재사용, 참조);
-    RGBA그림 제자리 = 원본;
-    축소크기(제자리, c.w, c.h, 제자리);
-    같은그림(제자리, 참조);
+    모든경로가정의대로(원본, c.w, c.h);
     ++씨앗;
+  }
+}
+
+// The pixel buffer ends with the last pixel of the last row, with no spare
+// capacity, so that a read past it is a fault the sanitizers report.
+TEST(Downscale, ReadsNothingPastTheLastPixel) {
+  for (auto [W, H] : {std::pair{37, 9}, {38, 9}, {39, 9}, {40, 9}}) {
+    SCOPED_TRACE(testing::Message() << W << "x" << H);
+    RGBA그림 원본 = 무작위그림(W, H, 99, 12);
+    원본.화소.resize(static_cast<size_t>(H - 1) * 원본.보폭 + static_cast<size_t>(W) * 4);
+    원본.화소.shrink_to_fit();
+    ASSERT_TRUE(원본.온전한가());
+    모든경로가정의대로(원본, W * 2 / 3, H / 2);
   }
 }
 
@@ -166,7 +210,21 @@ TEST(Downscale, MatchesDefinitionOnCorpusFrames) {
     RGBA그림 보관;
     const RGBA그림& 결과 = 축소(원본, 0.6, 보관);
     같은그림(결과, 참조축소(원본, 결과.가로(), 결과.세로()));
+    모든경로가정의대로(원본, 1280 * 원본.가로() / 1920, 720 * 원본.세로() / 1080);
   }
+}
+
+TEST(Downscale, OffersEveryPathThisProcessorRuns) {
+  const auto 경로들 = 축소경로들();
+  ASSERT_FALSE(경로들.empty());
+  EXPECT_EQ(경로들.front(), 축소경로::일반);
+#if defined(__SSE2__)
+  EXPECT_NE(std::find(경로들.begin(), 경로들.end(), 축소경로::SSE2), 경로들.end());
+#endif
+#if defined(__GNUC__) && defined(__SSE2__)
+  EXPECT_EQ(std::find(경로들.begin(), 경로들.end(), 축소경로::AVX2) != 경로들.end(),
+            __builtin_cpu_supports("avx2") != 0);
+#endif
 }
 
 TEST(Downscale, DegenerateInputsGiveOpaqueBlackOrOnePixel) {

@@ -9,6 +9,10 @@
 // + compress) within 60x; DEFLATE level 9 with libdeflate at least 2.5x faster
 // than zlib's level 9 with no more bytes (BM_Deflate9: "zlib_time_x",
 // "zlib_bytes_x").
+//
+// The encode benchmarks also run the DEFLATE step alone on the same streams
+// ("deflate_x_memcpy", its "deflate_share" of the encode, and "rest_x_memcpy"
+// for everything else): the level is fixed at 9, so that part is the floor.
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>
 #include <zlib.h>
@@ -37,6 +41,17 @@ struct 장면묶음 {
   double 복사초 = 0;  // CPU seconds per uncached memcpy of one frame
 };
 
+// The uncached memcpy of 크기 bytes, as the median of five averages: the
+// copy is bound by memory bandwidth, which the neighbours on a shared machine
+// take in bursts, and one burst must not move every ratio of a set.
+double 복사중앙값(size_t 크기) {
+  벤치::복사기준 기준(크기);
+  std::vector<double> 값들;
+  for (int i = 0; i < 5; ++i) 값들.push_back(기준.평균());
+  std::nth_element(값들.begin(), 값들.begin() + 2, 값들.end());
+  return 값들[2];
+}
+
 // The frames of a corpus sequence, scaled to at most 1280 wide; loaded once.
 const 장면묶음& 장면(const std::string& 이름) {
   static std::map<std::string, 장면묶음> 묶음들;
@@ -47,7 +62,7 @@ const 장면묶음& 장면(const std::string& 이름) {
       if (그림.가로() > 1280) 그림 = 축소크기(그림, 1280, 그림.세로() * 1280 / 그림.가로());
       위치->second.그림들.push_back(std::move(그림));
     }
-    위치->second.복사초 = 벤치::복사기준(위치->second.그림들[0].화소.size()).평균();
+    위치->second.복사초 = 복사중앙값(위치->second.그림들[0].화소.size());
   }
   return 위치->second;
 }
@@ -160,19 +175,52 @@ void BM_TileHashAndFingerprint(benchmark::State& state) {
   }();
 }
 
+// The pixel stream that a screen message carries, inflated again.
+바이트열 흐름꺼내기(const 바이트열& 메시지) {
+  const auto [머리, 오] = 화면해석(메시지);
+  if (오) return {};
+  return 화소풀기(머리.화소방식, 머리.화소).흐름;
+}
+
+// The DEFLATE step alone, as the encoders run it, on the streams of the
+// encoded frames: 부르기 calls in the order of the timed loop. Reports its
+// share of the whole encode (x_memcpy must be set).
+void DEFLATE몫(benchmark::State& state, const 장면묶음& 묶음, const std::vector<바이트열>& 흐름들) {
+  바이트열 작업;
+  const double 시작 = CPU초();
+  for (int64_t i = 0; i < state.iterations(); ++i) {
+    const 바이트열& 흐름 = 흐름들[static_cast<size_t>(i) % 흐름들.size()];
+    benchmark::DoNotOptimize(화소압축(흐름, true, 작업).바이트.data());
+  }
+  const double 몫 = (CPU초() - 시작) / static_cast<double>(state.iterations()) / 묶음.복사초;
+  state.counters["deflate_x_memcpy"] = 몫;
+  state.counters["rest_x_memcpy"] = state.counters["x_memcpy"] - 몫;
+  state.counters["deflate_share"] = 몫 / state.counters["x_memcpy"];
+}
+
+// Quantise and encode a key frame, with one encoder and one message buffer
+// for all frames, as the host's frame loop keeps them.
 void BM_KeyFrameEncode(benchmark::State& state) {
   const auto& 묶음 = 인자장면(state);
-  바이트열 색;
-  size_t 바이트 = 0;
+  바이트열 색, 메시지;
+  화면부호기 부호기;
+  화면머리 머리;
+  머리.팔레트형 = 인자팔레트(state);
   재기(state, 묶음, [&](size_t i) {
     const RGBA그림& 그림 = 묶음.그림들[i];
     양자화(그림, 인자팔레트(state), 색);
-    화면머리 머리;
-    머리.팔레트형 = 인자팔레트(state);
-    const auto 결과 = 키프레임인코드(색, 그림.가로(), 그림.세로(), true, 머리);
-    바이트 = 결과.메시지.size();
+    부호기.키프레임(색, 그림.가로(), 그림.세로(), true, 머리, 메시지);
+    benchmark::DoNotOptimize(메시지.data());
   });
-  state.counters["bytes"] = static_cast<double>(바이트);
+  std::vector<바이트열> 흐름들;
+  double 바이트 = 0;
+  for (const RGBA그림& 그림 : 묶음.그림들) {
+    부호기.키프레임(양자화(그림, 인자팔레트(state)), 그림.가로(), 그림.세로(), true, 머리, 메시지);
+    바이트 += static_cast<double>(메시지.size());
+    흐름들.push_back(흐름꺼내기(메시지));
+  }
+  state.counters["bytes"] = 바이트 / static_cast<double>(흐름들.size());
+  DEFLATE몫(state, 묶음, 흐름들);
 }
 
 // Straightforward delta: every tile copied out of both frames and compared,
@@ -210,28 +258,37 @@ void BM_DeltaEncodeBaseline(benchmark::State& state) {
   비율(state, 묶음, 시작, static_cast<double>(state.iterations()));
 }
 
-// Quantise the next frame, delta against the previous one, compress.
+// Quantise the next frame, delta against the previous one, compress; one
+// encoder and one message buffer for all frames.
 void BM_DeltaEncode(benchmark::State& state) {
   const auto& 묶음 = 인자장면(state);
   const auto& 색들 = 색인들(state);
   const int 팔크기 = 팔레트크기(인자팔레트(state));
-  바이트열 새;
+  바이트열 새, 메시지;
+  화면부호기 부호기;
+  화면머리 머리;
+  머리.기준Δ = 1;
   size_t i = 1, 바이트 = 0, 타일 = 0;
   const double 시작 = CPU초();
   for (auto _ : state) {
     const RGBA그림& 그림 = 묶음.그림들[i];
     양자화(그림, 인자팔레트(state), 새);
-    화면머리 머리;
-    머리.기준Δ = 1;
-    const auto 결과 =
-        델타인코드(색들[i - 1], 새, 그림.가로(), 그림.세로(), 기본타일, 머리, 팔크기, true);
-    바이트 += 결과.메시지.size();
-    타일 += static_cast<size_t>(결과.바뀐타일);
+    타일 += static_cast<size_t>(부호기.델타(색들[i - 1], 새, 그림.가로(), 그림.세로(), 기본타일,
+                                            머리, 팔크기, true, 메시지));
+    바이트 += 메시지.size();
     i = i + 1 < 색들.size() ? i + 1 : 1;
   }
   비율(state, 묶음, 시작, static_cast<double>(state.iterations()));
   state.counters["bytes"] = static_cast<double>(바이트) / static_cast<double>(state.iterations());
   state.counters["tiles"] = static_cast<double>(타일) / static_cast<double>(state.iterations());
+  std::vector<바이트열> 흐름들;
+  for (size_t j = 1; j < 색들.size(); ++j) {
+    const RGBA그림& 그림 = 묶음.그림들[j];
+    부호기.델타(색들[j - 1], 색들[j], 그림.가로(), 그림.세로(), 기본타일, 머리, 팔크기, true,
+                메시지);
+    흐름들.push_back(흐름꺼내기(메시지));
+  }
+  DEFLATE몫(state, 묶음, 흐름들);
 }
 
 // Parse and apply: the key frame and every delta of the sequence, per frame.

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace kelvra {
@@ -94,11 +94,59 @@ void 행양자화(const uint8_t* 화소, uint8_t* 출력, int 가로, const 양�
 }
 #endif
 
-void 행양자화(const uint8_t* 화소, uint8_t* 출력, int 가로, bool 큰팔레트) {
-#if defined(__SSE2__)
-  행양자화(화소, 출력, 가로, 큰팔레트 ? 표216 : 표64, 큰팔레트 ? 계수216 : 계수64);
+#if defined(__SSE2__) && defined(__GNUC__)
+// The same eight pixels at a time, for processors with AVX2 (chosen at run
+// time; the build itself targets plain x86-64).
+#define KELVRA_양자화_AVX2 1
+
+__attribute__((target("avx2"))) inline __m256i 여덟화소(__m256i v, __m256i 더함, __m256i 곱,
+                                                        __m256i 홀짝, __m256i 초록만) {
+  const __m256i 낮은 = _mm256_and_si256(v, _mm256_set1_epi16(0x00FF));
+  const __m256i 높은 = _mm256_srli_epi16(v, 8);
+  const __m256i q낮은 = _mm256_mulhi_epu16(_mm256_add_epi16(낮은, 더함), 곱);
+  const __m256i q높은 = _mm256_mulhi_epu16(_mm256_add_epi16(높은, 더함), 곱);
+  return _mm256_add_epi32(_mm256_madd_epi16(q낮은, 홀짝), _mm256_madd_epi16(q높은, 초록만));
+}
+
+__attribute__((target("avx2"))) void 행양자화AVX2(const uint8_t* 화소, uint8_t* 출력, int 가로,
+                                                  const 양자화표& 표, const 벡터계수& 계수) {
+  const __m256i 더함 = _mm256_set1_epi16(계수.반올림);
+  const __m256i 곱 = _mm256_set1_epi16(계수.곱);
+  const __m256i 홀짝 = _mm256_set1_epi32(계수.빨강 | (1 << 16));
+  const __m256i 초록만 = _mm256_set1_epi32(계수.초록);
+  // The packs work within 128-bit halves; this puts the dwords back in order.
+  const __m256i 순서 = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  int x = 0;
+  for (; x + 32 <= 가로; x += 32) {
+    const __m256i* p = reinterpret_cast<const __m256i*>(화소 + 4 * x);
+    const __m256i a = 여덟화소(_mm256_loadu_si256(p), 더함, 곱, 홀짝, 초록만);
+    const __m256i b = 여덟화소(_mm256_loadu_si256(p + 1), 더함, 곱, 홀짝, 초록만);
+    const __m256i c = 여덟화소(_mm256_loadu_si256(p + 2), 더함, 곱, 홀짝, 초록만);
+    const __m256i d = 여덟화소(_mm256_loadu_si256(p + 3), 더함, 곱, 홀짝, 초록만);
+    const __m256i 바이트 = _mm256_packus_epi16(_mm256_packs_epi32(a, b), _mm256_packs_epi32(c, d));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(출력 + x),
+                        _mm256_permutevar8x32_epi32(바이트, 순서));
+  }
+  행양자화(화소 + 4 * x, 출력 + x, 가로 - x, 표, 계수);
+}
+
+bool avx2있음() {
+  static const bool 있음 = __builtin_cpu_supports("avx2");
+  return 있음;
+}
+#endif
+
+void 행양자화(const uint8_t* 화소, uint8_t* 출력, int 가로, bool 큰팔레트, bool 넓게) {
+  const 양자화표& 표 = 큰팔레트 ? 표216 : 표64;
+#if defined(KELVRA_양자화_AVX2)
+  if (넓게) return 행양자화AVX2(화소, 출력, 가로, 표, 큰팔레트 ? 계수216 : 계수64);
 #else
-  행양자화표(화소, 출력, 가로, 큰팔레트 ? 표216 : 표64);
+  (void)넓게;
+#endif
+#if defined(__SSE2__)
+  행양자화(화소, 출력, 가로, 표, 큰팔레트 ? 계수216 : 계수64);
+#else
+  행양자화표(화소, 출력, 가로, 표);
 #endif
 }
 
@@ -125,9 +173,14 @@ std::array<uint8_t, 3> 복원216(uint8_t i) {
 void 양자화(const RGBA그림& 그림, int 팔레트형, 바이트열& 색인) {
   const int 가로 = 그림.가로(), 세로 = 그림.세로();
   색인.resize(static_cast<size_t>(가로) * static_cast<size_t>(세로));
+#if defined(KELVRA_양자화_AVX2)
+  const bool 넓게 = avx2있음();
+#else
+  const bool 넓게 = false;
+#endif
   for (int y = 0; y < 세로; ++y) {
     행양자화(그림.화소.data() + 그림.위치(그림.영역.x0, 그림.영역.y0 + y),
-             색인.data() + static_cast<size_t>(y) * 가로, 가로, 팔레트형 == 팔레트216형);
+             색인.data() + static_cast<size_t>(y) * 가로, 가로, 팔레트형 == 팔레트216형, 넓게);
   }
 }
 

@@ -59,8 +59,8 @@ TEST(Palette, QuantisesKnownColours) {
 }
 
 TEST(Palette, QuantiserMatchesTheFormulaForEveryChannelValue) {
-  // 259 wide: whole groups of pixels and a remainder; every channel takes every value.
-  const int 가로 = 259, 세로 = 3;
+  // 275 wide: groups of 32 and of 16 pixels and a remainder; every channel takes every value.
+  const int 가로 = 275, 세로 = 3;
   RGBA그림 그림 = RGBA그림::새그림(가로, 세로);
   std::mt19937 난수(1);
   for (int y = 0; y < 세로; ++y) {

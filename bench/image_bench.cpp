@@ -84,6 +84,23 @@ void BM_DownscaleTo1280x720Reused(benchmark::State& state) {
   });
 }
 
+// 축소크기 to 1152x648 (the size of 축소 by 0.6) on each code path in turn:
+// argument 0 the plain C++ path, 1 SSE2, 2 AVX2.
+void BM_DownscalePath(benchmark::State& state) {
+  const auto 경로 = static_cast<축소경로>(state.range(0));
+  const auto 경로들 = 축소경로들();
+  if (std::find(경로들.begin(), 경로들.end(), 경로) == 경로들.end()) {
+    state.SkipWithError("not available on this processor");
+    return;
+  }
+  state.SetLabel(경로 == 축소경로::일반 ? "plain" : 경로 == 축소경로::SSE2 ? "sse2" : "avx2");
+  RGBA그림 결과;
+  재기(state, 장면들(), [&](const RGBA그림& 그림) {
+    축소크기(그림, 1152, 648, 결과, 경로);
+    benchmark::DoNotOptimize(결과.화소.data());
+  });
+}
+
 void BM_ReferenceDownscaleFactor06(benchmark::State& state) {
   재기(state, 장면들(), [&](const RGBA그림& 그림) {
     benchmark::DoNotOptimize(참조축소(그림, 1152, 648).화소.data());
@@ -119,6 +136,7 @@ BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DownscaleFactor06)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DownscaleTo1280x720)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DownscaleTo1280x720Reused)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DownscalePath)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReferenceDownscaleFactor06)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JpegQ50Scaled)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JpegQ50ScaledFastDct)->Unit(benchmark::kMillisecond);

@@ -92,6 +92,10 @@ void 일반축소(const RGBA그림& 원본, const 축소계획& 계, RGBA그림&
 // and 16 pixels take them: every scale down to a quarter.
 constexpr int 빠른폭한계 = 4;
 constexpr int 빠른상자한계 = 16;
+#ifndef 앞당김값
+#define 앞당김값 8192
+#endif
+constexpr int 앞당김 = 앞당김값;
 
 // The division by a box's pixel count d is a multiply-high: with
 // m = ceil(2^15 / d), (2n * m) >> 16 = n * m / 2^15 = n / d + n * e / (d * 2^15)
@@ -178,6 +182,7 @@ struct 벡터 {
   static 넓은 더하기(넓은 a, 넓은 b) {
     return {_mm_add_epi16(a.앞, b.앞), _mm_add_epi16(a.뒤, b.뒤)};
   }
+  static 넓은 넓은읽기(const uint64_t* p) { return {읽기(p), 읽기(p + 2)}; }
   static void 저장(uint64_t* p, 넓은 v) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v.앞);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 2), v.뒤);
@@ -228,6 +233,7 @@ struct 벡터 {
   static V 읽기(const uint64_t* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
   }
+  static 넓은 넓은읽기(const uint64_t* p) { return 읽기(p); }
   static V 더하기(V a, V b) { return _mm256_add_epi16(a, b); }
   static V 그리고(V a, V b) { return _mm256_and_si256(a, b); }
   static V 곱상위(V a, V b) { return _mm256_mulhi_epu16(a, b); }

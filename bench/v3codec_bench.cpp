@@ -182,19 +182,44 @@ void BM_TileHashAndFingerprint(benchmark::State& state) {
   return 화소풀기(머리.화소방식, 머리.화소).흐름;
 }
 
-// The DEFLATE step alone, as the encoders run it, on the streams of the
-// encoded frames: 부르기 calls in the order of the timed loop. Reports its
-// share of the whole encode (x_memcpy must be set).
-void DEFLATE몫(benchmark::State& state, const 장면묶음& 묶음, const std::vector<바이트열>& 흐름들) {
+// Runs 인코드(i, 압축허용), which returns the message, over the frames from
+// 첫 on in turn: the timed loop with compression ("x_memcpy", "bytes"); then
+// as many calls without it, which is everything but DEFLATE
+// ("rest_x_memcpy"); then the DEFLATE step alone, as the encoder runs it, on
+// the pixel streams of the frames ("deflate_x_memcpy", and its
+// "deflate_share" of x_memcpy). The level is fixed, so that part is a floor.
+template <typename 함수>
+void 인코드재기(benchmark::State& state, const 장면묶음& 묶음, size_t 첫, 함수 인코드) {
+  const size_t 끝 = 묶음.그림들.size();
+  const auto 다음 = [&](size_t i) { return i + 1 < 끝 ? i + 1 : 첫; };
+  double 바이트 = 0;
+  size_t i = 첫;
+  double 시작 = CPU초();
+  for (auto _ : state) {
+    바이트 += static_cast<double>(인코드(i, true).size());
+    i = 다음(i);
+  }
+  const double n = static_cast<double>(state.iterations());  // known once the loop is done
+  비율(state, 묶음, 시작, n);
+  state.counters["bytes"] = 바이트 / n;
+
+  i = 첫;
+  시작 = CPU초();
+  for (int64_t k = 0; k < state.iterations(); ++k, i = 다음(i)) {
+    benchmark::DoNotOptimize(인코드(i, false).data());
+  }
+  state.counters["rest_x_memcpy"] = (CPU초() - 시작) / n / 묶음.복사초;
+
+  std::vector<바이트열> 흐름들;
+  for (size_t j = 첫; j < 끝; ++j) 흐름들.push_back(흐름꺼내기(인코드(j, false)));
   바이트열 작업;
-  const double 시작 = CPU초();
-  for (int64_t i = 0; i < state.iterations(); ++i) {
-    const 바이트열& 흐름 = 흐름들[static_cast<size_t>(i) % 흐름들.size()];
+  시작 = CPU초();
+  for (int64_t k = 0; k < state.iterations(); ++k) {
+    const 바이트열& 흐름 = 흐름들[static_cast<size_t>(k) % 흐름들.size()];
     benchmark::DoNotOptimize(화소압축(흐름, true, 작업).바이트.data());
   }
-  const double 몫 = (CPU초() - 시작) / static_cast<double>(state.iterations()) / 묶음.복사초;
+  const double 몫 = (CPU초() - 시작) / n / 묶음.복사초;
   state.counters["deflate_x_memcpy"] = 몫;
-  state.counters["rest_x_memcpy"] = state.counters["x_memcpy"] - 몫;
   state.counters["deflate_share"] = 몫 / state.counters["x_memcpy"];
 }
 
@@ -206,21 +231,12 @@ void BM_KeyFrameEncode(benchmark::State& state) {
   화면부호기 부호기;
   화면머리 머리;
   머리.팔레트형 = 인자팔레트(state);
-  재기(state, 묶음, [&](size_t i) {
+  인코드재기(state, 묶음, 0, [&](size_t i, bool 압축) -> const 바이트열& {
     const RGBA그림& 그림 = 묶음.그림들[i];
     양자화(그림, 인자팔레트(state), 색);
-    부호기.키프레임(색, 그림.가로(), 그림.세로(), true, 머리, 메시지);
-    benchmark::DoNotOptimize(메시지.data());
+    부호기.키프레임(색, 그림.가로(), 그림.세로(), 압축, 머리, 메시지);
+    return 메시지;
   });
-  std::vector<바이트열> 흐름들;
-  double 바이트 = 0;
-  for (const RGBA그림& 그림 : 묶음.그림들) {
-    부호기.키프레임(양자화(그림, 인자팔레트(state)), 그림.가로(), 그림.세로(), true, 머리, 메시지);
-    바이트 += static_cast<double>(메시지.size());
-    흐름들.push_back(흐름꺼내기(메시지));
-  }
-  state.counters["bytes"] = 바이트 / static_cast<double>(흐름들.size());
-  DEFLATE몫(state, 묶음, 흐름들);
 }
 
 // Straightforward delta: every tile copied out of both frames and compared,
@@ -268,27 +284,16 @@ void BM_DeltaEncode(benchmark::State& state) {
   화면부호기 부호기;
   화면머리 머리;
   머리.기준Δ = 1;
-  size_t i = 1, 바이트 = 0, 타일 = 0;
-  const double 시작 = CPU초();
-  for (auto _ : state) {
+  double 타일 = 0;
+  인코드재기(state, 묶음, 1, [&](size_t i, bool 압축) -> const 바이트열& {
     const RGBA그림& 그림 = 묶음.그림들[i];
     양자화(그림, 인자팔레트(state), 새);
-    타일 += static_cast<size_t>(부호기.델타(색들[i - 1], 새, 그림.가로(), 그림.세로(), 기본타일,
-                                            머리, 팔크기, true, 메시지));
-    바이트 += 메시지.size();
-    i = i + 1 < 색들.size() ? i + 1 : 1;
-  }
-  비율(state, 묶음, 시작, static_cast<double>(state.iterations()));
-  state.counters["bytes"] = static_cast<double>(바이트) / static_cast<double>(state.iterations());
-  state.counters["tiles"] = static_cast<double>(타일) / static_cast<double>(state.iterations());
-  std::vector<바이트열> 흐름들;
-  for (size_t j = 1; j < 색들.size(); ++j) {
-    const RGBA그림& 그림 = 묶음.그림들[j];
-    부호기.델타(색들[j - 1], 색들[j], 그림.가로(), 그림.세로(), 기본타일, 머리, 팔크기, true,
-                메시지);
-    흐름들.push_back(흐름꺼내기(메시지));
-  }
-  DEFLATE몫(state, 묶음, 흐름들);
+    const int 바뀐 = 부호기.델타(색들[i - 1], 새, 그림.가로(), 그림.세로(), 기본타일, 머리, 팔크기,
+                                 압축, 메시지);
+    if (압축) 타일 += 바뀐;  // the timed calls only
+    return 메시지;
+  });
+  state.counters["tiles"] = 타일 / static_cast<double>(state.iterations());
 }
 
 // Parse and apply: the key frame and every delta of the sequence, per frame.

@@ -326,10 +326,28 @@ void BM_DeltaApply(benchmark::State& state) {
   비율(state, 묶음, 시작, static_cast<double>(state.iterations() * 메시지들.size()));
 }
 
+// The key-frame pixel streams (tiles in tile order) of a set, made once per
+// set and palette.
+const std::vector<바이트열>& 키프레임흐름들(const benchmark::State& state) {
+  static std::map<std::pair<int64_t, int64_t>, std::vector<바이트열>> 표;
+  auto [위치, 새로] = 표.try_emplace({state.range(0), state.range(1)});
+  if (새로) {
+    const auto& 그림들 = 인자장면(state).그림들;
+    const auto& 색들 = 색인들(state);
+    for (size_t i = 0; i < 색들.size(); ++i) {
+      화면머리 머리;
+      머리.팔레트형 = 인자팔레트(state);
+      const auto 키 = 키프레임인코드(색들[i], 그림들[i].가로(), 그림들[i].세로(), false, 머리);
+      위치->second.emplace_back(키.머리.화소.begin(), 키.머리.화소.end());
+    }
+  }
+  return 위치->second;
+}
+
 // Key-frame pixel streams at level 9: libdeflate (what 화소압축 uses) beside zlib.
 void BM_Deflate9(benchmark::State& state) {
   const auto& 묶음 = 인자장면(state);
-  const auto& 색들 = 색인들(state);
+  const auto& 색들 = 키프레임흐름들(state);
   libdeflate_compressor* c = libdeflate_alloc_compressor(9);
   double 빠른초 = 0, 느린초 = 0;
   size_t 빠른바이트 = 0, 느린바이트 = 0;

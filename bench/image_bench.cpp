@@ -76,6 +76,15 @@ void BM_DownscaleTo1280x720(benchmark::State& state) {
   });
 }
 
+// A third of each side: boxes of 3 x 3 pixels, the wider vector kernel.
+void BM_DownscaleTo640x360Reused(benchmark::State& state) {
+  RGBA그림 결과;
+  재기(state, 장면들(), [&](const RGBA그림& 그림) {
+    축소크기(그림, 640, 360, 결과);
+    benchmark::DoNotOptimize(결과.화소.data());
+  });
+}
+
 void BM_DownscaleTo1280x720Reused(benchmark::State& state) {
   RGBA그림 결과;
   재기(state, 장면들(), [&](const RGBA그림& 그림) {
@@ -136,6 +145,7 @@ BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DownscaleFactor06)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DownscaleTo1280x720)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DownscaleTo1280x720Reused)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DownscaleTo640x360Reused)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DownscalePath)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReferenceDownscaleFactor06)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JpegQ50Scaled)->Unit(benchmark::kMillisecond);

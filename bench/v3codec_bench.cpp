@@ -10,9 +10,13 @@
 // than zlib's level 9 with no more bytes (BM_Deflate9: "zlib_time_x",
 // "zlib_bytes_x").
 //
-// The encode benchmarks also run the DEFLATE step alone on the same streams
-// ("deflate_x_memcpy", its "deflate_share" of the encode, and "rest_x_memcpy"
-// for everything else): the level is fixed at 9, so that part is the floor.
+// The encode benchmarks keep one encoder and one message buffer across frames,
+// as the host's frame loop does, and split their cost: everything but DEFLATE
+// ("rest_x_memcpy", the same calls with compression off) and DEFLATE alone on
+// the same streams ("deflate_x_memcpy", and its "deflate_share"). The level
+// is fixed at 9, so the DEFLATE part is the floor of each goal. The memcpy is
+// the median of five measurements, so one burst of a neighbour's memory
+// traffic does not move every ratio of a set.
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>
 #include <zlib.h>

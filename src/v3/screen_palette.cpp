@@ -97,7 +97,7 @@ void 행양자화(const uint8_t* 화소, uint8_t* 출력, int 가로, const 양�
 #if defined(__SSE2__) && defined(__GNUC__)
 // The same eight pixels at a time, for processors with AVX2 (chosen at run
 // time; the build itself targets plain x86-64).
-#define KELVRA_양자화_AVX2 1
+#define KELVRA_QUANTISE_AVX2 1
 
 __attribute__((target("avx2"))) inline __m256i 여덟화소(__m256i v, __m256i 더함, __m256i 곱,
                                                         __m256i 홀짝, __m256i 초록만) {
@@ -138,7 +138,7 @@ bool avx2있음() {
 
 void 행양자화(const uint8_t* 화소, uint8_t* 출력, int 가로, bool 큰팔레트, bool 넓게) {
   const 양자화표& 표 = 큰팔레트 ? 표216 : 표64;
-#if defined(KELVRA_양자화_AVX2)
+#if defined(KELVRA_QUANTISE_AVX2)
   if (넓게) return 행양자화AVX2(화소, 출력, 가로, 표, 큰팔레트 ? 계수216 : 계수64);
 #else
   (void)넓게;
@@ -173,7 +173,7 @@ std::array<uint8_t, 3> 복원216(uint8_t i) {
 void 양자화(const RGBA그림& 그림, int 팔레트형, 바이트열& 색인) {
   const int 가로 = 그림.가로(), 세로 = 그림.세로();
   색인.resize(static_cast<size_t>(가로) * static_cast<size_t>(세로));
-#if defined(KELVRA_양자화_AVX2)
+#if defined(KELVRA_QUANTISE_AVX2)
   const bool 넓게 = avx2있음();
 #else
   const bool 넓게 = false;

@@ -1,14 +1,11 @@
 // Sync messages: parse, and what parses survives encode and parse unchanged.
-#include <cstddef>
-#include <cstdint>
-
+#include "roundtrip.h"
 #include "v3/v3control.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* 데이터, size_t 크기) {
   using namespace kelvra;
-  const auto [d, 오] = 동기해석(바이트뷰(데이터, 크기));
-  if (오) return 0;
-  const auto [다시, 다시오] = 동기해석(동기인코드(d));
-  if (다시오 || !(다시 == d)) __builtin_trap();
+  퍼즈::왕복점검(
+      데이터, 크기, [](바이트뷰 b) { return 동기해석(b); },
+      [](const auto& d) { return 동기인코드(d); });
   return 0;
 }

@@ -8,7 +8,7 @@
 #include "common/config.h"
 #include "common/context.h"
 #include "common/text.h"
-#include "entry/console.h"
+#include "console/console.h"
 #include "entry/flags.h"
 #include "entry/signal_task.h"
 #include "host/host.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "entry/console.h"
+#include "console/console.h"
 #include "input/ctrlc.h"
 
 namespace kelvra {

@@ -12,7 +12,7 @@
 #include "capture/image.h"
 #include "capture/testimage.h"
 #include "common/text.h"
-#include "entry/console.h"
+#include "console/console.h"
 #include "host/host.h"
 
 namespace kelvra {

@@ -4,7 +4,7 @@
 
 #include "capture/capture.h"
 #include "common/text.h"
-#include "entry/console.h"
+#include "console/console.h"
 #include "host/status.h"
 #include "input/inject.h"
 

@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "common/text.h"
-#include "entry/console.h"
+#include "console/console.h"
 #include "host/host.h"
 #include "input/ctrlc.h"
 #include "input/inject.h"

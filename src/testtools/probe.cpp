@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "common/text.h"
-#include "entry/console.h"
+#include "console/console.h"
 #include "relay/protocol.h"
 #include "relay/relay.h"
 #include "testtools/runners.h"

@@ -1,4 +1,4 @@
-#include "entry/console.h"
+#include "console/console.h"
 
 #include <string>
 

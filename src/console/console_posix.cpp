@@ -1,7 +1,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "entry/console.h"
+#include "console/console.h"
 
 namespace kelvra {
 

@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <cstdio>
 
-#include "entry/console.h"
+#include "console/console.h"
 
 namespace kelvra {
 

@@ -163,6 +163,12 @@ bool 수신기::잠겼나() const {
   return 잠금_;
 }
 
+std::optional<에포크> 수신기::배운에포크() const {
+  std::lock_guard 잠금(mu);
+  if (!에포크있음_) return std::nullopt;
+  return 에포크_;
+}
+
 int64_t 수신기::손상() const {
   std::lock_guard 잠금(mu);
   return 손상수_;

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -119,6 +120,8 @@ class 수신기 {
   void 수락(const 열린봉투& 봉투);
   void 에포크고정();
   bool 잠겼나() const;
+  // The epoch of the first accepted envelope; none before it.
+  std::optional<에포크> 배운에포크() const;
   int64_t 손상() const;
   int64_t 오류수() const;
 

@@ -1,6 +1,9 @@
 #include "testtools/toolcommon.h"
 
 #include <cstdlib>
+#include <filesystem>
+
+#include "common/text.h"
 
 namespace kelvra {
 
@@ -11,6 +14,13 @@ namespace kelvra {
     return {"", "", 오류("환경변수 KELVRA_REVIEW_ID / KELVRA_REVIEW_PW 가 필요합니다")};
   }
   return {아이디, 비밀번호, {}};
+}
+
+오류 폴더만들기(const std::string& 폴더) {
+  std::error_code ec;
+  std::filesystem::create_directories(폴더, ec);
+  if (ec) return 오류(형식("mkdir %s: %s", 폴더.c_str(), ec.message().c_str()));
+  return {};
 }
 
 std::string 오류글(const 오류& 오) { return 오 ? 오.문() : "<nil>"; }

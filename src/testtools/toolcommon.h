@@ -20,6 +20,9 @@ struct 심사자값 {
 // An error's text as "%v" prints it: "<nil>" for no error.
 std::string 오류글(const 오류& 오);
 
+// Makes the folder with its parents: "mkdir <folder>: <reason>" on failure.
+오류 폴더만들기(const std::string& 폴더);
+
 // The text without white space at both ends.
 std::string 다듬기(std::string_view 글);
 

@@ -35,13 +35,6 @@ bool 같은본문(const 바이트열& 가, const 바이트열& 나) {
   return std::equal(std::begin(가해시), std::end(가해시), std::begin(나해시));
 }
 
-오류 폴더만들기(const std::string& 폴더) {
-  std::error_code ec;
-  fs::create_directories(폴더, ec);
-  if (ec) return 오류(형식("mkdir %s: %s", 폴더.c_str(), ec.message().c_str()));
-  return {};
-}
-
 오류 프레임쓰기(const fs::path& 경로, const 바이트열& 내용) {
   std::ofstream 파일(경로, std::ios::binary | std::ios::trunc);
   파일.write(reinterpret_cast<const char*>(내용.data()), static_cast<std::streamsize>(내용.size()));
@@ -148,9 +141,5 @@ std::pair<수신기록, 오류> 프레임받기(릴레이& 릴, int64_t 목표, 
   콘솔줄(형식("상태 %d %s", 상태답.상태, 본문글(상태답.몸).c_str()));
   return {};
 }
-
-// The v3 viewer is not built yet; it falls back to the legacy viewer when a
-// host sends no advertisement, so both paths run the legacy viewer for now.
-오류 뷰어실행(설정 cfg) { return 레거시뷰어실행(std::move(cfg)); }
 
 }  // namespace kelvra

@@ -1,0 +1,285 @@
+// The v3 path end to end: our relay service on loopback, the host and the
+// scripted viewer as processes (or the viewer in this process where the test
+// must reach into its run), on the relay, on a forward and on a reverse direct
+// connection.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "common/config.h"
+#include "relayd/server.h"
+#include "support/testsupport.h"
+#include "testtools/runners.h"
+#include "testtools/v3view.h"
+
+// Last: Xlib's macros (None, Bool, Status) break the headers above.
+#include <X11/Xlib.h>
+
+namespace kelvra {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr char 코드[] = "KLMNO-PQRST";
+
+std::string 파일읽기(const fs::path& 경로) {
+  std::ifstream f(경로);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> 줄들(const std::string& 글) {
+  std::vector<std::string> 결과;
+  std::stringstream s(글);
+  for (std::string 줄; std::getline(s, 줄);) 결과.push_back(줄);
+  return 결과;
+}
+
+// The one ledger file of a role in a folder ("" when there is none or more).
+fs::path 장부파일(const fs::path& 폴더) {
+  fs::path 찾음;
+  int n = 0;
+  if (!fs::exists(폴더)) return {};
+  for (const auto& 항목 : fs::directory_iterator(폴더)) {
+    찾음 = 항목.path();
+    ++n;
+  }
+  return n == 1 ? 찾음 : fs::path();
+}
+
+class V3Run : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    서버설정 s;
+    s.방.심사자들 = {{"rev", "pw"}};
+    s.시험고장 = true;
+    relay = std::make_unique<실행중릴레이>(s);
+    ASSERT_NE(relay->서버(), nullptr) << relay->시작오류().문();
+  }
+
+  // The host with the given options; without 화면있음 it runs on the test image.
+  std::unique_ptr<시험::배경프로세스> 호스트시작(std::vector<std::string> 인자,
+                                                 bool 화면있음 = false) {
+    인자.insert(인자.begin(),
+                {시험::빌드경로("src/entry/kelvra-remote-host").string(), "-origin",
+                 relay->origin(), "-code", 코드, "-lan-loopback", "-log",
+                 (폴더.경로() / "접속기록.psv").string(), "-ledger-dir", 호스트장부().string()});
+    if (!화면있음) 인자.push_back("-test-image");
+    std::vector<std::string> 환경;
+    if (!화면있음) 환경.push_back("DISPLAY=");
+    auto 호스트 = std::make_unique<시험::배경프로세스>(인자, 환경);
+    EXPECT_FALSE(호스트->줄기다리기("접속 기록: ").empty()) << 호스트->표준오류();
+    return 호스트;
+  }
+
+  // One viewer run as a process on 경로; its ledger goes to 뷰어장부(회차).
+  시험::실행결과 뷰어(const std::string& 경로, int 회차, std::vector<std::string> 더 = {}) {
+    std::vector<std::string> 인자 = {시험::빌드경로("src/entry/kelvra-remote-host").string(),
+                                     "-mode",
+                                     "view",
+                                     "-origin",
+                                     relay->origin(),
+                                     "-code",
+                                     코드,
+                                     "-path",
+                                     경로,
+                                     "-lan-loopback",
+                                     "-out",
+                                     (폴더.경로() / "out").string(),
+                                     "-report",
+                                     보고경로().string(),
+                                     "-ledger-dir",
+                                     뷰어장부(회차).string(),
+                                     "-hold",
+                                     "60"};
+    인자.insert(인자.end(), 더.begin(), 더.end());
+    시험::배경프로세스 p(인자, {"KELVRA_REVIEW_ID=rev", "KELVRA_REVIEW_PW=pw"});
+    시험::실행결과 r;
+    r.상태 = p.끝기다리기(90);
+    r.표준출력 = p.표준출력();
+    r.표준오류 = p.표준오류();
+    return r;
+  }
+
+  fs::path 호스트장부() const { return 폴더.경로() / "host-ledger"; }
+  fs::path 뷰어장부(int 회차) const {
+    return 폴더.경로() / ("view-ledger-" + std::to_string(회차));
+  }
+  fs::path 보고경로() const { return 폴더.경로() / "report.psv"; }
+
+  시험::임시폴더 폴더;
+  std::unique_ptr<실행중릴레이> relay;
+};
+
+struct 경로경우 {
+  std::string 경로;  // the -path option
+  std::string 표지;  // the path label of the result
+  std::string 전환;  // the host's line for the direct switch, empty on the relay
+};
+
+class V3Paths : public V3Run, public ::testing::WithParamInterface<경로경우> {};
+
+// Screens arrive as key frames and deltas, fingerprints and chain heads match,
+// every command is confirmed, and both ledgers hold the same rows.
+TEST_P(V3Paths, RunEndsInSuccessWithMatchingLedgers) {
+  const 경로경우& c = GetParam();
+  auto 호스트 = 호스트시작({});
+  const auto r = 뷰어(c.경로, 1, {"-cmds", "6", "-keyreq", "2", "-frames", "8"});
+  ASSERT_EQ(r.상태, 0) << r.표준출력 << r.표준오류 << 호스트->표준출력();
+
+  std::smatch m;
+  const std::regex 결과줄(
+      "v3 결과 · 경로 (\\S+) · 프레임 (\\d+)\\(키 (\\d+)\\) .* 명령 (\\d+)/(\\d+) 확인 .* "
+      "개봉실패 0 · 지문 (\\d+)검사 0불일치.* 사슬 (\\d+)검사 0불일치");
+  ASSERT_TRUE(std::regex_search(r.표준출력, m, 결과줄)) << r.표준출력;
+  EXPECT_EQ(m[1], c.표지);
+  EXPECT_GT(std::stoi(m[2]), std::stoi(m[3])) << "deltas besides key frames";
+  EXPECT_GE(std::stoi(m[3]), 1);
+  EXPECT_EQ(m[4], "6");
+  EXPECT_EQ(m[5], "6");
+  EXPECT_GE(std::stoi(m[6]), 1);
+  EXPECT_GE(std::stoi(m[7]), 1);
+  EXPECT_TRUE(fs::exists(폴더.경로() / "out" / "v3-최종.png"));
+
+  const auto 보고 = 줄들(파일읽기(보고경로()));
+  ASSERT_EQ(보고.size(), 2u);
+  EXPECT_EQ(보고[0],
+            "시각|경로|장면|프레임|보낸B|받은B|B/s|지시확인p50ms|지시확인p95ms|개봉실패|"
+            "지문불일치|사슬불일치|층위");
+  EXPECT_NE(보고[1].find("|" + c.표지 + "|qa-view-" + c.경로 + "|"), std::string::npos) << 보고[1];
+
+  if (!c.전환.empty()) {
+    EXPECT_FALSE(호스트->줄기다리기(c.전환, 5).empty());
+  }
+  호스트->신호보내기(SIGINT);
+  EXPECT_EQ(호스트->끝기다리기(20), 0) << 호스트->표준오류();
+
+  const auto 비교 =
+      시험::실행하기({시험::빌드경로("tools/kelvra-ledgercmp").string(),
+                      장부파일(호스트장부()).string(), 장부파일(뷰어장부(1)).string()});
+  EXPECT_EQ(비교.상태, 0) << 비교.표준출력 << 비교.표준오류;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPath, V3Paths,
+                         ::testing::Values(경로경우{"relay", "릴레이", ""},
+                                           경로경우{"direct", "직결", "[v3] 직결 전환 (정방향)"},
+                                           경로경우{"reverse", "역방향",
+                                                    "[v3] 직결 전환 (역방향)"}),
+                         [](const auto& info) { return info.param.경로; });
+
+// One host process, captured from a real X display: two viewers one after the
+// other both succeed, and each one's pointer commands reach the X server.
+TEST_F(V3Run, TwoViewersInTurnMoveThePointerOnTheXServer) {
+  시험::가상화면 화면(640, 480);
+  if (!화면.시작됨()) GTEST_SKIP() << "Xvfb is not available";
+  auto 호스트 = 호스트시작({}, true);
+  Display* 연결 = XOpenDisplay(화면.표시().c_str());
+  ASSERT_NE(연결, nullptr);
+  const auto 포인터 = [&] {
+    Window 뿌리, 자식;
+    int x = -1, y = -1, wx, wy;
+    unsigned 단추;
+    XQueryPointer(연결, DefaultRootWindow(연결), &뿌리, &자식, &x, &y, &wx, &wy, &단추);
+    return std::pair{x, y};
+  };
+
+  for (const auto& [회차, 경로] : {std::pair{1, "relay"}, std::pair{2, "direct"}}) {
+    XWarpPointer(연결, 0, DefaultRootWindow(연결), 0, 0, 0, 0, 5, 5);
+    XSync(연결, False);
+    // The first test command moves the viewer's pointer from the top-left
+    // corner by half the screen each way.
+    const auto r = 뷰어(경로, 회차, {"-cmds", "1", "-keyreq", "0", "-frames", "3"});
+    ASSERT_EQ(r.상태, 0) << 경로 << "\n" << r.표준출력 << r.표준오류 << 호스트->표준출력();
+    EXPECT_NE(r.표준출력.find("명령 1/1 확인"), std::string::npos) << r.표준출력;
+    const auto [x, y] = 포인터();
+    EXPECT_NEAR(x, 320, 2) << 경로;
+    EXPECT_NEAR(y, 240, 2) << 경로;
+  }
+  XCloseDisplay(연결);
+  EXPECT_EQ(줄들(파일읽기(보고경로())).size(), 3u);
+  호스트->신호보내기(SIGINT);
+  EXPECT_EQ(호스트->끝기다리기(20), 0) << 호스트->표준오류();
+}
+
+// The viewer in this process, so that its test hook can cut the direct
+// connection once every command is confirmed: the key-frame requests and
+// screens after it still arrive, and the run succeeds.
+TEST_F(V3Run, RunCarriesOnOverTheRelayWhenTheDirectConnectionDies) {
+  auto 호스트 = 호스트시작({});
+  ::setenv("KELVRA_REVIEW_ID", "rev", 1);
+  ::setenv("KELVRA_REVIEW_PW", "pw", 1);
+  설정 cfg;
+  cfg.모드 = "view";
+  cfg.Origin = relay->origin();
+  cfg.코드 = 코드;
+  cfg.Path = "direct";
+  cfg.LanLoopback = true;
+  cfg.Out = (폴더.경로() / "out").string();
+  cfg.Report = 보고경로().string();
+  cfg.LedgerDir = 뷰어장부(1).string();
+  cfg.Hold = 60;
+  cfg.Cmds = 3;
+  cfg.KeyReq = 2;
+  cfg.Frames = 6;
+  bool 끊음 = false;
+  cfg.Hook = [&](v3뷰어& v) {
+    직결포인터 연결;
+    {
+      std::lock_guard 잠금(v.mu);
+      연결 = v.직결;
+    }
+    if (연결) {
+      v.직결끊김(연결, "시험");
+      끊음 = true;
+    }
+  };
+  const 오류 오 = 뷰어실행(cfg);
+  EXPECT_FALSE(오) << 오.문();
+  EXPECT_TRUE(끊음) << "the direct connection was up when the hook ran";
+  EXPECT_FALSE(호스트->줄기다리기("[v3] 직결 끊김", 10).empty()) << 호스트->표준출력();
+  const auto 보고 = 줄들(파일읽기(보고경로()));
+  ASSERT_EQ(보고.size(), 2u);
+  EXPECT_NE(보고[1].find("|0|0|0|옴"), std::string::npos) << 보고[1];
+  호스트->신호보내기(SIGINT);
+  EXPECT_EQ(호스트->끝기다리기(20), 0) << 호스트->표준오류();
+}
+
+// A host that speaks only the legacy protocol: the viewer gives up waiting
+// for an advertisement after 3 s and runs the legacy viewer, which succeeds.
+TEST_F(V3Run, LegacyHostMakesTheViewerFallBack) {
+  auto 호스트 = 호스트시작({"-legacy"});
+  const auto r = 뷰어("auto", 1, {"-frames", "2"});
+  ASSERT_EQ(r.상태, 0) << r.표준출력 << r.표준오류;
+  EXPECT_NE(r.표준출력.find("[v3] 3초 안에 광고 없음 — v1 레거시로 전환"), std::string::npos);
+  EXPECT_NE(r.표준출력.find("v3 결과 · 경로 레거시 · "), std::string::npos);
+  EXPECT_TRUE(fs::exists(폴더.경로() / "out" / "frame-1.jpg"));
+  EXPECT_FALSE(fs::exists(보고경로())) << "the fall-back writes no report row";
+}
+
+// One screen body altered on the relay fails the run as damage.
+TEST_F(V3Run, AlteredScreenOnTheRelayFailsTheRunAsDamage) {
+  auto 호스트 = 호스트시작({});
+  std::thread 고장([&] {
+    // Once the viewer is locked the host sends v3 screens only.
+    if (호스트->줄기다리기("[v3] 뷰어 에포크 잠금", 30).empty()) return;
+    삽입고장 한바이트;
+    한바이트.위치 = 20;
+    relay->서버()->방들().삽입걸기(한바이트);
+  });
+  const auto r = 뷰어("relay", 1, {"-cmds", "2", "-frames", "6"});
+  고장.join();
+  EXPECT_EQ(r.상태, 1) << r.표준출력;
+  EXPECT_NE(r.표준오류.find("오류: 손상 감지: 개봉실패 1 지문불일치 0 사슬불일치 0"),
+            std::string::npos)
+      << r.표준오류;
+}
+
+}  // namespace
+}  // namespace kelvra

@@ -41,13 +41,6 @@ std::string 행(std::string_view 구분, int64_t n, const 명령값* c, const �
                 c ? c해시16(c->본체) : "-", 십육진(값), 판정);
 }
 
-std::string 파일내용(const fs::path& 경로) {
-  std::ifstream 입력(경로, std::ios::binary);
-  std::stringstream 내용;
-  내용 << 입력.rdbuf();
-  return 내용.str();
-}
-
 class LedgerCompare : public ::testing::Test {
  protected:
   // Writes the rows of both sides with the ledger writer; returns the paths.
@@ -170,7 +163,7 @@ TEST_F(LedgerCompare, OneAlteredRowIsNamed) {
       {행("반영", 1, &c[0], c[0].값), 행("반영", 2, &c[1], c[1].값), 행("반영", 3, &c[2], c[2].값)},
       {행("보냄", 1, &c[0], c[0].값), 행("보냄", 2, &c[1], c[1].값),
        행("보냄", 3, &c[2], c[2].값)});
-  std::string 내용 = 파일내용(h);
+  std::string 내용 = 시험::파일내용(h);
   const std::string 원래 = 십육진(c[1].값);
   std::string 바뀐 = 원래;
   바뀐[10] = 바뀐[10] == '0' ? '1' : '0';
@@ -195,7 +188,7 @@ TEST_F(LedgerCompare, BadInputGetsOneLineAndStatusTwo) {
   const fs::path 낯선 = 폴더.경로() / "낯선.png";
   std::ofstream(낯선, std::ios::binary) << std::string("\x89PNG\r\n\x1a\n\0\0", 10);
   const fs::path 깨진 = 폴더.경로() / "깨진.psv";
-  std::ofstream(깨진) << 파일내용(h) << "반영|2|x|0|-|00|티\n";
+  std::ofstream(깨진) << 시험::파일내용(h) << "반영|2|x|0|-|00|티\n";
   const fs::path 빈 = 폴더.경로() / "빈.psv";
   std::ofstream(빈).close();
   struct 경우 {

@@ -189,13 +189,6 @@ class 대본호스트 {
   std::thread 실_, 읽기실_;
 };
 
-std::string 읽기(const fs::path& 경로) {
-  std::ifstream 입력(경로, std::ios::binary);
-  std::stringstream 내용;
-  내용 << 입력.rdbuf();
-  return 내용.str();
-}
-
 class ViewerRun : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -272,7 +265,7 @@ TEST_F(ViewerRun, PathsEndInSuccessWithTheirReportRow) {
         << 출력;
     EXPECT_NE(출력.find("합성 PNG 저장: v3-최종.png 16x16"), std::string::npos) << 출력;
     EXPECT_TRUE(fs::exists(fs::path(cfg.Out) / "v3-최종.png")) << c.길;
-    const std::string 보고 = 읽기(cfg.Report);
+    const std::string 보고 = 시험::파일내용(cfg.Report);
     EXPECT_TRUE(보고.starts_with(보고머리줄)) << 보고;
     EXPECT_NE(보고.find(std::string("|") + c.경로 + "|qa-view-" + c.길 + "|"), std::string::npos)
         << 보고;
@@ -296,7 +289,7 @@ TEST_F(ViewerRun, HostWithoutV3FallsBackToTheLegacyViewer) {
       std::string::npos)
       << 출력;
   EXPECT_NE(출력.find("프레임 수신 1 · 손상 0"), std::string::npos) << 출력;
-  EXPECT_EQ(읽기(fs::path(cfg.Out) / "frame-1.jpg"), "jpeg");
+  EXPECT_EQ(시험::파일내용(fs::path(cfg.Out) / "frame-1.jpg"), "jpeg");
   EXPECT_FALSE(fs::exists(cfg.Report)) << "no report row for the legacy fall-back";
 }
 

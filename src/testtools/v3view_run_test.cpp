@@ -12,6 +12,7 @@
 
 #include "console/console.h"
 #include "lan/endpoints.h"
+#include "lan/listener.h"
 #include "relay/base64.h"
 #include "relayd/server.h"
 #include "support/testsupport.h"
@@ -30,17 +31,23 @@ constexpr char 코드[] = "KLMNO-PQRST";
 // A host that speaks just enough v3 for a viewer run: answers hellos, sends
 // a v1 frame first (as a real host does until a v3 viewer is active), then a
 // key frame of one colour every 100 ms carrying the applied command number,
-// applies commands that extend its chain, sends one fingerprint, and with
-// 되걸기 dials the viewer's LAN listener (loopback endpoints only).
+// applies commands that extend its chain and sends one fingerprint. On the
+// path "direct" it advertises a LAN listener on loopback for the viewer to
+// dial; on "reverse" it dials the viewer's listener (loopback endpoints only).
 class 대본호스트 {
  public:
-  대본호스트(std::shared_ptr<릴레이> 릴, bool 되걸기)
+  대본호스트(std::shared_ptr<릴레이> 릴, std::string_view 길)
       : 릴_(std::move(릴)),
-        되걸기_(되걸기),
+        되걸기_(길 == "reverse"),
         송신_(릴_->암호키(), 호스트방향),
         수신_(릴_->암호키(), 뷰어방향),
         사슬_(사슬기점(릴_->암호키(), 릴_->방id())) {
     챌린지_.fill(0x3c);
+    토큰_.fill(0x77);
+    if (길 == "direct") {
+      lan_ = LAN열기(릴_->암호키(), 릴_->방id(), true).first;
+      lan_->토큰등록(십육진(토큰_));
+    }
     릴_->프레임올리기(바이트로("jpeg"));
     실_ = std::thread([this] { 돌리기(); });
   }
@@ -57,6 +64,9 @@ class 대본호스트 {
   void 돌리기() {
     while (맥_.기다리기(20ms)) {
       안녕받기();
+      if (auto 들어옴 = lan_ ? lan_->수락().바로꺼내기() : std::nullopt; 들어옴 && !직결_) {
+        직결열기(들어옴->연결);
+      }
       for (바이트열 봉투; 다음입력(봉투);) 입력처리(봉투);
       if (활성_ && std::chrono::steady_clock::now() - 마지막화면_ >= 100ms) 화면보내기();
     }
@@ -84,6 +94,8 @@ class 대본호스트 {
     답.신원.이름 = "scripted";
     답.메아리 = 안녕.챌린지;
     답.호스트챌린지 = 챌린지_;
+    답.토큰 = 토큰_;
+    if (lan_) 답.끝점 = {{{127, 0, 0, 1}, lan_->포트()}};
     보내기(10, 광고인코드(답));
     if (!되걸기_ || 직결_) return;
     for (const 끝점& e : 안녕.끝점) {
@@ -178,7 +190,8 @@ class 대본호스트 {
   송신기 송신_;
   수신기 수신_;
   사슬값 사슬_;
-  바이트16 챌린지_{};
+  바이트16 챌린지_{}, 토큰_{};
+  std::unique_ptr<LAN서버> lan_;
   int64_t 입력커서_ = 0, 스트림n_ = 0;
   bool 활성_ = false, 지문보냄_ = false;
   std::chrono::steady_clock::time_point 마지막화면_{};
@@ -236,17 +249,18 @@ class ViewerRun : public ::testing::Test {
 TEST_F(ViewerRun, PathsEndInSuccessWithTheirReportRow) {
   struct 경우 {
     const char* 길;
-    bool 되걸기;
     const char* 경로;
+    bool 직결;
   };
   int 회차 = 0;
-  for (const 경우& c : std::vector<경우>{{"relay", false, "릴레이"}, {"reverse", true, "역방향"}}) {
+  for (const 경우& c : std::vector<경우>{
+           {"relay", "릴레이", false}, {"direct", "직결", true}, {"reverse", "역방향", true}}) {
     if (회차++ > 0) {
       TearDown();
       SetUp();
     }
     cfg.Path = c.길;
-    auto 대본 = std::make_unique<대본호스트>(호스트, c.되걸기);
+    auto 대본 = std::make_unique<대본호스트>(호스트, c.길);
     auto [뷰, 오] = v3뷰어실행(cfg);
     const std::string 출력 = 콘솔();
     EXPECT_FALSE(오) << c.길 << ": " << 오.문() << "\n" << 출력;
@@ -255,7 +269,7 @@ TEST_F(ViewerRun, PathsEndInSuccessWithTheirReportRow) {
     EXPECT_EQ(뷰->개봉실패, 0) << c.길;
     EXPECT_EQ(뷰->키요청수, 2) << c.길;
     EXPECT_EQ(뷰->키응답수, 2) << c.길;
-    EXPECT_EQ(뷰->직결첫9_4, c.되걸기 ? 1 : 0) << c.길;
+    EXPECT_EQ(뷰->직결첫9_4, c.직결 ? 1 : 0) << c.길;
     {
       std::lock_guard 잠금(뷰->mu);
       EXPECT_EQ(뷰->확인n, 6) << c.길;
@@ -298,7 +312,7 @@ TEST_F(ViewerRun, AlteredFrameBodiesFailTheRunAsDamage) {
   cfg.Hold = 5;
   cfg.Cmds = 0;
   cfg.KeyReq = 0;
-  대본호스트 대본(호스트, false);
+  대본호스트 대본(호스트, "relay");
   // Every v3 screen from now on is stored with one byte more.
   relay->서버()->방들().삽입걸기({호스트->방id(), 10, std::nullopt, 100000});
   auto [뷰, 오] = v3뷰어실행(cfg);

@@ -36,13 +36,6 @@ std::vector<동기> 동기들(const std::vector<시험::보낸메시지>& 보낸
   return 목록;
 }
 
-std::string 파일내용(const std::string& 경로) {
-  std::ifstream 파일(경로);
-  std::stringstream 내용;
-  내용 << 파일.rdbuf();
-  return 내용.str();
-}
-
 class ViewerChain : public 시험::뷰어시험 {
  protected:
   // The chain values the host computes for the viewer's first k test commands.
@@ -126,7 +119,7 @@ TEST_F(ViewerChain, ChainPositionsResendRebaseOrCountAMismatch) {
     const auto 다시 = 명령들(보낸것들());
     ASSERT_EQ(다시.size(), static_cast<size_t>(c.다시보낸수)) << c.이름;
     EXPECT_EQ(뷰->사슬불일치, c.불일치) << c.이름;
-    const std::string 장부 = 파일내용(장부경로(뷰->장부.get()));
+    const std::string 장부 = 시험::파일내용(장부경로(뷰->장부.get()));
     EXPECT_EQ(장부.find("재기점|1|") != std::string::npos, c.재기점) << c.이름 << "\n" << 장부;
     if (c.불일치 > 0) {
       EXPECT_NE(장부.find("반영|1|"), std::string::npos) << c.이름;

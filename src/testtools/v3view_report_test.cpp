@@ -112,14 +112,8 @@ TEST(ReportFile, HeaderOnlyForANewOrEmptyFile) {
   std::ofstream(빈파일).close();
   보고파일쓰기(빈파일.string(), "행3\n");
   보고파일쓰기((폴더.경로() / "빈.psv" / "x").string(), "못씀\n");  // not a folder: ignored
-  const auto 읽기 = [](const std::filesystem::path& p) {
-    std::ifstream 입력(p);
-    std::stringstream 내용;
-    내용 << 입력.rdbuf();
-    return 내용.str();
-  };
-  EXPECT_EQ(읽기(파일), std::string(보고머리줄) + "행1\n행2\n");
-  EXPECT_EQ(읽기(빈파일), std::string(보고머리줄) + "행3\n");
+  EXPECT_EQ(시험::파일내용(파일), std::string(보고머리줄) + "행1\n행2\n");
+  EXPECT_EQ(시험::파일내용(빈파일), std::string(보고머리줄) + "행3\n");
 }
 
 TEST(DirectRetry, IntervalsGrowToTwentySeconds) {

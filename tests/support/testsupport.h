@@ -67,6 +67,9 @@ class 배경프로세스 {
   int 상태_ = -1;
 };
 
+// The whole content of a file; empty when it cannot be read.
+std::string 파일내용(const std::filesystem::path& 경로);
+
 // A program built in this build tree, e.g. 빌드경로("src/entry/kelvra-remote-host").
 std::filesystem::path 빌드경로(const std::string& 상대경로);
 

@@ -47,13 +47,18 @@ std::optional<json> 제어본문(const httplib::Request& 요청, httplib::Respon
   return 값;
 }
 
-// The fields every rule control shares: which requests, how many, how long.
-고장규칙 규칙읽기(const json& 값) {
+// The fields every rule control shares (which requests, how many, how long)
+// and where and how the rule acts.
+고장규칙 규칙읽기(const json& 값, 고장단계 단계 = 고장단계::받기전, 본문변경 변경 = 본문변경::없음,
+                  int64_t 위치 = 0) {
   고장규칙 규칙;
   규칙.방법 = 값.value("method", "");
   규칙.경로 = 값.value("path", "");
   규칙.횟수 = 값.value("count", 1);
   규칙.기간 = std::chrono::milliseconds(값.value("for_ms", int64_t{0}));
+  규칙.단계 = 단계;
+  규칙.변경 = 변경;
+  규칙.위치 = static_cast<size_t>(위치);
   return 규칙;
 }
 
@@ -227,19 +232,14 @@ void 릴레이서버::시험길놓기() {
   h.Post("/_test/cut", [this](const httplib::Request& 요청, httplib::Response& 응답) {
     const auto 값 = 제어본문(요청, 응답);
     if (!값) return;
-    고장규칙 규칙 = 규칙읽기(*값);
     const int64_t 곳 = 값->value("at", int64_t{0});
     if (곳 < 0) return 오류답쓰기(응답, 400, "at >= 0 이어야 합니다");
-    규칙.단계 = 고장단계::답본문;
-    규칙.변경 = 본문변경::끊기;
-    규칙.위치 = static_cast<size_t>(곳);
-    고장들_.추가(std::move(규칙));
+    고장들_.추가(규칙읽기(*값, 고장단계::답본문, 본문변경::끊기, 곳));
     응답.set_content("{}", "application/json");
   });
   h.Post("/_test/body", [this](const httplib::Request& 요청, httplib::Response& 응답) {
     const auto 값 = 제어본문(요청, 응답);
     if (!값) return;
-    고장규칙 규칙 = 규칙읽기(*값);
     const std::string 쪽 = 값->value("side", "download");
     const std::string 동작 = 값->value("action", "flip");
     const int64_t 곳 = 값->value("offset", int64_t{0});
@@ -248,10 +248,8 @@ void 릴레이서버::시험길놓기() {
                         "side 는 upload|download, action 은 flip|truncate, offset >= 0 이어야 "
                         "합니다");
     }
-    규칙.단계 = 쪽 == "upload" ? 고장단계::올림본문 : 고장단계::답본문;
-    규칙.변경 = 동작 == "flip" ? 본문변경::뒤집기 : 본문변경::자르기;
-    규칙.위치 = static_cast<size_t>(곳);
-    고장들_.추가(std::move(규칙));
+    고장들_.추가(규칙읽기(*값, 쪽 == "upload" ? 고장단계::올림본문 : 고장단계::답본문,
+                          동작 == "flip" ? 본문변경::뒤집기 : 본문변경::자르기, 곳));
     응답.set_content("{}", "application/json");
   });
   h.Post("/_test/restart", [this](const httplib::Request& 요청, httplib::Response& 응답) {

@@ -192,12 +192,10 @@ void 릴레이서버::시험길놓기() {
   httplib::Server& h = *http_;
   h.set_pre_routing_handler([this](const httplib::Request& 요청, httplib::Response& 응답) {
     if (요청.path.starts_with("/_test/")) return httplib::Server::HandlerResponse::Unhandled;
+    // A request on a connection accepted before a restart reaches no room;
+    // its answer is cut below.
     if (쉬는중()) {
-      // A connection accepted before the restart: it ends without an answer,
-      // as it would when the process went away.
-      응답.status = 503;
-      응답.body = "-";
-      도중에끊기(응답, 0);
+      오류답쓰기(응답, 503, "다시 시작하는 중");
       return httplib::Server::HandlerResponse::Handled;
     }
     const 고장결과 고장 = 고장들_.맞추기(요청.method, 요청.path);
@@ -220,6 +218,8 @@ void 릴레이서버::시험길놓기() {
   });
   h.set_post_routing_handler([this](const httplib::Request& 요청, httplib::Response& 응답) {
     if (요청.path.starts_with("/_test/")) return;
+    // While restarting, answers end as they would when the process went away.
+    if (쉬는중()) return 도중에끊기(응답, 0);
     const 본문고장결과 결과 =
         고장들_.본문바꾸기(고장단계::답본문, 요청.method, 요청.path, 응답.body);
     if (결과.끊을곳) return 도중에끊기(응답, *결과.끊을곳);

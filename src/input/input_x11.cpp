@@ -63,33 +63,30 @@ class X입력보내개 : public 입력보내개 {
     if (const char* 이름 = XDisplayName(nullptr)) 표시이름_ = 이름;
     열기();
   }
-  ~X입력보내개() override { 닫기(); }
+  ~X입력보내개() override { X닫기(표시_); }
   X입력보내개(const X입력보내개&) = delete;
   X입력보내개& operator=(const X입력보내개&) = delete;
 
   uint16_t 스캔코드(uint16_t 가상키) override {
-    std::lock_guard 잠금(mu_);
-    SIGPIPE막기 파이프;
-    if (!연결확인()) return 0;
-    return 키코드(가상키, false);
+    std::string 알림;
+    uint16_t 코드 = 0;
+    {
+      std::lock_guard 잠금(mu_);
+      SIGPIPE막기 파이프;
+      if (연결확인(알림)) 코드 = 키코드(가상키, false);
+    }
+    if (!알림.empty()) 콘솔줄(알림);
+    return 코드;
   }
 
   void 보내기(const 입력기록& 기록) override {
-    std::lock_guard 잠금(mu_);
-    SIGPIPE막기 파이프;
-    if (!연결확인()) return;
-    if (기록.종류 == 입력마우스) {
-      마우스(기록);
-    } else if (기록.종류 == 입력키보드) {
-      const KeyCode 코드 = 키코드(기록.VK, 기록.Flags & 키확장);
-      if (코드 != 0) XTestFakeKeyEvent(표시_, 코드, !(기록.Flags & 키뗌), CurrentTime);
+    std::string 알림;
+    {
+      std::lock_guard 잠금(mu_);
+      SIGPIPE막기 파이프;
+      if (연결확인(알림)) 기록보내기(기록, 알림);
     }
-    // A round trip, so that an error of this record is reported with it and a
-    // lost server is noticed now rather than by the next record.
-    XSync(표시_, False);
-    if (const int 번호 = X오류꺼내기(표시_); 번호 != 0 && !X연결끊김(표시_)) {
-      콘솔줄("입력 주입 오류: " + X오류문(표시_, 번호) + ", 다음 입력은 계속 보냅니다");
-    }
+    if (!알림.empty()) 콘솔줄(알림);
   }
 
  private:
@@ -108,33 +105,50 @@ class X입력보내개 : public 입력보내개 {
     버튼수_ = XGetPointerMapping(표시_, 배치, sizeof 배치);
   }
 
-  void 닫기() {
+  // Closes a lost connection; records are dropped until 다시열기간격 has
+  // passed and the display can be opened again.
+  void 잃음(std::string& 알림) {
     X닫기(표시_);
     표시_ = nullptr;
+    다음열기_ = std::chrono::steady_clock::now() + 다시열기간격;
+    알림 = "입력 주입 오류: X 연결 끊김 (" + 표시이름_ + "), 다시 열릴 때까지 입력을 버립니다";
   }
 
-  // True when records can go out. A lost connection is reported once and
-  // closed; after that the display is looked for again at most once per
-  // 다시열기간격, so a server that comes back takes input again. A sender
-  // that never had a display keeps dropping records, as it was made to.
-  bool 연결확인() {
+  // True when records can go out; 알림 gets a line for the console when the
+  // connection was lost or came back. A sender that never had a display keeps
+  // dropping records, as it was made to. Caller holds mu_.
+  bool 연결확인(std::string& 알림) {
     if (표시_ && !X연결끊김(표시_)) return true;
-    if (!열린적있음_) return false;
-    const auto 지금 = std::chrono::steady_clock::now();
     if (표시_) {
-      닫기();
-      콘솔줄("입력 주입 오류: X 연결 끊김 (" + 표시이름_ + "), 다시 열릴 때까지 입력을 버립니다");
-      다음열기_ = 지금 + 다시열기간격;
+      잃음(알림);
       return false;
     }
-    if (지금 < 다음열기_) return false;
+    const auto 지금 = std::chrono::steady_clock::now();
+    if (!열린적있음_ || 지금 < 다음열기_) return false;
     다음열기_ = 지금 + 다시열기간격;
     열기();
-    if (표시_) 콘솔줄("입력 주입: X 디스플레이 " + 표시이름_ + " 에 다시 연결했습니다");
+    if (표시_) 알림 = "입력 주입: X 디스플레이 " + 표시이름_ + " 에 다시 연결했습니다";
     return 표시_ != nullptr;
   }
 
- private:
+  void 기록보내기(const 입력기록& 기록, std::string& 알림) {
+    if (기록.종류 == 입력마우스) {
+      마우스(기록);
+    } else if (기록.종류 == 입력키보드) {
+      const KeyCode 코드 = 키코드(기록.VK, 기록.Flags & 키확장);
+      if (코드 != 0) XTestFakeKeyEvent(표시_, 코드, !(기록.Flags & 키뗌), CurrentTime);
+    }
+    // A round trip, so that an error of this record is reported with it and a
+    // lost server is noticed now rather than by the next record.
+    XSync(표시_, False);
+    const int 번호 = X오류꺼내기(표시_);
+    if (X연결끊김(표시_)) {
+      잃음(알림);
+    } else if (번호 != 0) {
+      알림 = "입력 주입 오류: " + X오류문(표시_, 번호) + ", 다음 입력은 계속 보냅니다";
+    }
+  }
+
   KeyCode 키코드(uint16_t 가상키, bool 확장) {
     const KeySym 심 = 키심(가상키, 확장);
     return 심 == NoSymbol ? 0 : XKeysymToKeycode(표시_, 심);

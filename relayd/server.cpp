@@ -335,9 +335,11 @@ void 릴레이서버::돌리기() {
       쉼 = *재시작쉼_;
     }
     수명_.기다리기(쉼);
-    std::lock_guard 잠금(돌림mu_);
-    if (멈춤요청_) break;
-    재시작쉼_.reset();
+    {
+      std::lock_guard 잠금(돌림mu_);
+      if (멈춤요청_) break;
+      재시작쉼_.reset();
+    }
     if (!http_->bind_to_port(설정_.주소, 포트_)) {
       std::fprintf(stderr, "kelvra-relay: 다시 시작한 뒤 포트 %d 에서 듣지 못했습니다\n", 포트_);
       break;

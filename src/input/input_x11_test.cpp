@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -184,12 +185,24 @@ class 콘솔기록 {
   std::FILE* 이전_;
 };
 
+// A server on a display number far above the ones Xvfb -displayfd hands out
+// from 0 upwards, so that tests running alongside do not take the number
+// while this server is away.
+std::unique_ptr<시험::가상화면> 높은번호화면() {
+  for (int i = 0; i < 20; ++i) {
+    const std::string 이름 = ":" + std::to_string(500 + (getpid() * 7 + i) % 400);
+    auto 화면 = std::make_unique<시험::가상화면>(가로, 세로, 24, 이름);
+    if (화면->시작됨()) return 화면;
+  }
+  return nullptr;
+}
+
 // The server dies under the sender: records are dropped and reported, the
 // process lives on, and a server that comes back under the same display name
 // takes input again.
 TEST(XTestSender, OutlivesItsServerAndUsesTheOneThatComesBack) {
-  auto 첫 = std::make_unique<시험::가상화면>(가로, 세로);
-  if (!첫->시작됨()) GTEST_SKIP() << "Xvfb could not be started";
+  auto 첫 = 높은번호화면();
+  if (!첫) GTEST_SKIP() << "Xvfb could not be started";
   const std::string 이름 = 첫->표시();
   auto 보내개 = 플랫폼입력보내개만들기();
   ASSERT_NE(보내개->스캔코드('A'), 0);

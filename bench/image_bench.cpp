@@ -20,7 +20,8 @@ namespace {
 const std::vector<RGBA그림>& 장면들() {
   static const std::vector<RGBA그림> 그림들 = [] {
     std::vector<RGBA그림> 결과;
-    for (const auto& 경로 : 시험::말뭉치장면("typing")) 결과.push_back(시험::PNG읽기(경로));
+    for (const auto& 경로 : 시험::말뭉치장면("typing", 시험::전체말뭉치폴더()))
+      결과.push_back(시험::PNG읽기(경로));
     return 결과;
   }();
   return 그림들;

@@ -61,7 +61,7 @@ const 장면묶음& 장면(const std::string& 이름) {
   static std::map<std::string, 장면묶음> 묶음들;
   auto [위치, 새로] = 묶음들.try_emplace(이름);
   if (새로) {
-    for (const auto& 경로 : 시험::말뭉치장면(이름)) {
+    for (const auto& 경로 : 시험::말뭉치장면(이름, 시험::전체말뭉치폴더())) {
       RGBA그림 그림 = 시험::PNG읽기(경로);
       if (그림.가로() > 1280) 그림 = 축소크기(그림, 1280, 그림.세로() * 1280 / 그림.가로());
       위치->second.그림들.push_back(std::move(그림));

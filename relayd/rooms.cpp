@@ -358,6 +358,15 @@ void 방관리자::고장풀기() {
   삽입들_.clear();
 }
 
+void 방관리자::모두잊기() {
+  std::lock_guard 잠금(mu_);
+  방들_.clear();
+  토큰들_.clear();
+  토큰순서_.clear();
+  삽입들_.clear();
+  사용바이트_ = 0;
+}
+
 size_t 방관리자::방수() {
   std::lock_guard 잠금(mu_);
   만료정리(시계_());

@@ -99,6 +99,8 @@ class 방관리자 {
   bool 뷰어내보내기(std::string_view 방id);
   void 삽입걸기(삽입고장 고장);
   void 고장풀기();
+  // What a restart loses: every room, login token and insertion.
+  void 모두잊기();
 
   size_t 방수();
   size_t 사용바이트();

@@ -4,6 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
+#include <memory>
+
 #include "relay/headers.h"
 
 namespace kelvra {
@@ -44,10 +47,40 @@ std::optional<json> 제어본문(const httplib::Request& 요청, httplib::Respon
   return 값;
 }
 
+// The fields every rule control shares (which requests, how many, how long)
+// and where and how the rule acts.
+고장규칙 규칙읽기(const json& 값, 고장단계 단계 = 고장단계::받기전, 본문변경 변경 = 본문변경::없음,
+                  int64_t 위치 = 0) {
+  고장규칙 규칙;
+  규칙.방법 = 값.value("method", "");
+  규칙.경로 = 값.value("path", "");
+  규칙.횟수 = 값.value("count", 1);
+  규칙.기간 = std::chrono::milliseconds(값.value("for_ms", int64_t{0}));
+  규칙.단계 = 단계;
+  규칙.변경 = 변경;
+  규칙.위치 = static_cast<size_t>(위치);
+  return 규칙;
+}
+
+// Sends the status and headers of 응답 announcing its whole body, then the
+// first 곳 bytes, then ends the connection (the provider's false does that).
+void 도중에끊기(httplib::Response& 응답, size_t 곳) {
+  auto 원본 = std::make_shared<std::string>(std::move(응답.body));
+  응답.body.clear();
+  std::string 형 = 응답.get_header_value("Content-Type");
+  if (형.empty()) 형 = "application/octet-stream";
+  응답.headers.erase("Content-Type");
+  응답.set_content_provider(원본->size(), 형.c_str(),
+                            [원본, 곳](size_t 시작, size_t, httplib::DataSink& 싱크) {
+                              if (시작 < 곳) 싱크.write(원본->data() + 시작, 곳 - 시작);
+                              return false;
+                            });
+}
+
 }  // namespace
 
 릴레이서버::릴레이서버(서버설정 설정, 방관리자::시계함수 시계)
-    : 설정_(std::move(설정)), 방들_(설정_.방, std::move(시계)) {}
+    : 설정_(std::move(설정)), 방들_(설정_.방, 시계), 고장들_(std::move(시계)) {}
 
 릴레이서버::~릴레이서버() { 멈추기(); }
 
@@ -135,7 +168,7 @@ void 릴레이서버::길놓기() {
          [this](const httplib::Request& 요청, httplib::Response& 응답) {
            const 통로 종류 = 요청.matches[2] == "frame" ? 통로::프레임 : 통로::입력;
            답쓰기(응답, 방들_.올리기(종류, 요청.matches[1].str(), 요청.get_header_value(증명머리),
-                                     토큰꺼내기(요청), 요청.body));
+                                     토큰꺼내기(요청), 올린본문(요청)));
          });
   h.Get(R"(/api/room/([^/]+)/(frame|input))",
         [this](const httplib::Request& 요청, httplib::Response& 응답) {
@@ -146,7 +179,7 @@ void 릴레이서버::길놓기() {
   h.Post(R"(/api/room/([^/]+)/blob/([^/]+))",
          [this](const httplib::Request& 요청, httplib::Response& 응답) {
            답쓰기(응답, 방들_.블롭올리기(요청.matches[1].str(), 요청.get_header_value(증명머리),
-                                         요청.matches[2].str(), 요청.body));
+                                         요청.matches[2].str(), 올린본문(요청)));
          });
   h.Get(R"(/api/room/([^/]+)/blob/([^/]+))",
         [this](const httplib::Request& 요청, httplib::Response& 응답) {
@@ -159,6 +192,12 @@ void 릴레이서버::시험길놓기() {
   httplib::Server& h = *http_;
   h.set_pre_routing_handler([this](const httplib::Request& 요청, httplib::Response& 응답) {
     if (요청.path.starts_with("/_test/")) return httplib::Server::HandlerResponse::Unhandled;
+    // A request on a connection accepted before a restart reaches no room;
+    // its answer is cut below.
+    if (쉬는중()) {
+      오류답쓰기(응답, 503, "다시 시작하는 중");
+      return httplib::Server::HandlerResponse::Handled;
+    }
     const 고장결과 고장 = 고장들_.맞추기(요청.method, 요청.path);
     if (고장.지연.count() > 0) 수명_.기다리기(고장.지연);
     if (고장.상태 == 0) return httplib::Server::HandlerResponse::Unhandled;
@@ -168,16 +207,61 @@ void 릴레이서버::시험길놓기() {
   h.Post("/_test/fault", [this](const httplib::Request& 요청, httplib::Response& 응답) {
     const auto 값 = 제어본문(요청, 응답);
     if (!값) return;
-    고장규칙 규칙;
-    규칙.방법 = 값->value("method", "");
-    규칙.경로 = 값->value("path", "");
+    고장규칙 규칙 = 규칙읽기(*값);
     규칙.상태 = 값->value("status", 0);
     규칙.지연 = std::chrono::milliseconds(값->value("delay_ms", 0));
-    규칙.횟수 = 값->value("count", 1);
     if (규칙.상태 != 0 && (규칙.상태 < 100 || 규칙.상태 > 599)) {
       return 오류답쓰기(응답, 400, "status 는 100..599 여야 합니다");
     }
     고장들_.추가(std::move(규칙));
+    응답.set_content("{}", "application/json");
+  });
+  h.set_post_routing_handler([this](const httplib::Request& 요청, httplib::Response& 응답) {
+    if (요청.path.starts_with("/_test/")) return;
+    // While restarting, answers end as they would when the process went away.
+    if (쉬는중()) return 도중에끊기(응답, 0);
+    const 본문고장결과 결과 =
+        고장들_.본문바꾸기(고장단계::답본문, 요청.method, 요청.path, 응답.body);
+    if (결과.끊을곳) return 도중에끊기(응답, *결과.끊을곳);
+    // The length was set from the body before this handler runs.
+    if (결과.걸림) {
+      응답.headers.erase("Content-Length");
+      응답.set_header("Content-Length", std::to_string(응답.body.size()));
+    }
+  });
+  h.Post("/_test/cut", [this](const httplib::Request& 요청, httplib::Response& 응답) {
+    const auto 값 = 제어본문(요청, 응답);
+    if (!값) return;
+    const int64_t 곳 = 값->value("at", int64_t{0});
+    if (곳 < 0) return 오류답쓰기(응답, 400, "at >= 0 이어야 합니다");
+    고장들_.추가(규칙읽기(*값, 고장단계::답본문, 본문변경::끊기, 곳));
+    응답.set_content("{}", "application/json");
+  });
+  h.Post("/_test/body", [this](const httplib::Request& 요청, httplib::Response& 응답) {
+    const auto 값 = 제어본문(요청, 응답);
+    if (!값) return;
+    const std::string 쪽 = 값->value("side", "download");
+    const std::string 동작 = 값->value("action", "flip");
+    const int64_t 곳 = 값->value("offset", int64_t{0});
+    if ((쪽 != "upload" && 쪽 != "download") || (동작 != "flip" && 동작 != "truncate") || 곳 < 0) {
+      return 오류답쓰기(응답, 400,
+                        "side 는 upload|download, action 은 flip|truncate, offset >= 0 이어야 "
+                        "합니다");
+    }
+    고장들_.추가(규칙읽기(*값, 쪽 == "upload" ? 고장단계::올림본문 : 고장단계::답본문,
+                          동작 == "flip" ? 본문변경::뒤집기 : 본문변경::자르기, 곳));
+    응답.set_content("{}", "application/json");
+  });
+  h.Post("/_test/restart", [this](const httplib::Request& 요청, httplib::Response& 응답) {
+    const auto 값 = 제어본문(요청, 응답);
+    if (!값) return;
+    const int64_t 쉼 = 값->value("down_ms", int64_t{1000});
+    if (쉼 < 0 || 쉼 > 고장표::최대지연.count()) {
+      return 오류답쓰기(응답, 400, "down_ms 는 0..30000 이어야 합니다");
+    }
+    if (!다시시작(std::chrono::milliseconds(쉼))) {
+      return 오류답쓰기(응답, 409, "이미 다시 시작하는 중입니다");
+    }
     응답.set_content("{}", "application/json");
   });
   h.Post("/_test/insert", [this](const httplib::Request& 요청, httplib::Response& 응답) {
@@ -213,13 +297,54 @@ void 릴레이서버::시험길놓기() {
   });
 }
 
+std::string 릴레이서버::올린본문(const httplib::Request& 요청) {
+  std::string 본문 = 요청.body;
+  if (설정_.시험고장) 고장들_.본문바꾸기(고장단계::올림본문, 요청.method, 요청.path, 본문);
+  return 본문;
+}
+
+bool 릴레이서버::쉬는중() {
+  std::lock_guard 잠금(돌림mu_);
+  return 재시작쉼_.has_value();
+}
+
+bool 릴레이서버::다시시작(std::chrono::milliseconds 쉼) {
+  {
+    std::lock_guard 잠금(돌림mu_);
+    if (멈춤요청_ || 재시작쉼_ || !돌리는중_) return false;
+    재시작쉼_ = 쉼;
+  }
+  방들_.모두잊기();
+  고장들_.비우기();
+  http_->stop();
+  return true;
+}
+
 void 릴레이서버::돌리기() {
   {
     std::lock_guard 잠금(돌림mu_);
     if (멈춤요청_) return;
     돌리는중_ = true;
   }
-  http_->listen_after_bind();
+  for (;;) {
+    http_->listen_after_bind();
+    std::chrono::milliseconds 쉼{0};
+    {
+      std::lock_guard 잠금(돌림mu_);
+      if (멈춤요청_ || !재시작쉼_) break;
+      쉼 = *재시작쉼_;
+    }
+    수명_.기다리기(쉼);
+    {
+      std::lock_guard 잠금(돌림mu_);
+      if (멈춤요청_) break;
+      재시작쉼_.reset();
+    }
+    if (!http_->bind_to_port(설정_.주소, 포트_)) {
+      std::fprintf(stderr, "kelvra-relay: 다시 시작한 뒤 포트 %d 에서 듣지 못했습니다\n", 포트_);
+      break;
+    }
+  }
   끝남_ = true;
 }
 
@@ -233,7 +358,7 @@ void 릴레이서버::멈추기() {
   }
   if (!돌림) return;
   // stop() acts only on a server that already listens: wait out the short
-  // start of 돌리기 so the stop is not lost.
+  // start of 돌리기 (or the pause of a restart) so the stop is not lost.
   while (!http_->is_running() && !끝남_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   http_->stop();
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -19,7 +20,8 @@
 
 namespace httplib {
 class Server;
-}
+struct Request;
+}  // namespace httplib
 
 namespace kelvra {
 
@@ -48,7 +50,8 @@ class 릴레이서버 {
   const std::string& origin() const { return origin_; }
   int 포트() const { return 포트_; }
 
-  // Serves until 멈추기. One thread calls it once.
+  // Serves until 멈추기. One thread calls it once. A test restart (see
+  // 다시시작) stops serving, waits, and serves again on the same port.
   void 돌리기();
   // Ends 돌리기 and cuts fault delays short. Any thread.
   void 멈추기();
@@ -56,10 +59,21 @@ class 릴레이서버 {
   방관리자& 방들() { return 방들_; }
   고장표& 고장들() { return 고장들_; }
 
+  // What a relay restart does to its clients: every room, token and fault is
+  // forgotten, the listening socket closes (connections are refused; idle
+  // ones close within the keep-alive time-out), and after 쉼 the relay serves
+  // again on the same port. False when a restart is already under way or the
+  // relay is stopping. Any thread, also a request handler.
+  bool 다시시작(std::chrono::milliseconds 쉼);
+
  private:
   릴레이서버(서버설정 설정, 방관리자::시계함수 시계);
   void 길놓기();
   void 시험길놓기();
+  // True from a test restart until the relay serves again.
+  bool 쉬는중();
+  // The body of an upload after the upload faults.
+  std::string 올린본문(const httplib::Request& 요청);
 
   const 서버설정 설정_;
   방관리자 방들_;
@@ -69,8 +83,9 @@ class 릴레이서버 {
   std::string origin_;
   int 포트_ = 0;
   std::mutex 돌림mu_;
-  bool 멈춤요청_ = false;  // guarded by 돌림mu_
-  bool 돌리는중_ = false;  // guarded by 돌림mu_
+  bool 멈춤요청_ = false;                              // guarded by 돌림mu_
+  bool 돌리는중_ = false;                              // guarded by 돌림mu_
+  std::optional<std::chrono::milliseconds> 재시작쉼_;  // guarded by 돌림mu_
   std::atomic<bool> 끝남_ = false;
 };
 

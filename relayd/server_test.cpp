@@ -187,6 +187,12 @@ TEST_F(ServerTest, MalformedRequestsGet4xxAndTheRelayLivesOn) {
            {"POST", "/_test/insert", R"({"byte":300})", 400},
            {"POST", "/_test/fault", R"({"status":"503"})", 400},
            {"POST", "/_test/delete", R"({"room":7})", 400},
+           {"POST", "/_test/cut", R"({"at":-1})", 400},
+           {"POST", "/_test/cut", R"({"for_ms":"long"})", 400},
+           {"POST", "/_test/body", R"({"side":"sideways"})", 400},
+           {"POST", "/_test/body", R"({"action":"insert"})", 400},
+           {"POST", "/_test/body", R"({"offset":-3})", 400},
+           {"POST", "/_test/restart", R"({"down_ms":30001})", 400},
        }) {
     httplib::Request 요청;
     요청.method = c.방법;
@@ -336,7 +342,8 @@ TEST(ServerPlain, NoFaultControlsWithoutTheSwitch) {
   실행중릴레이 릴레이(시험설정(false));
   ASSERT_TRUE(릴레이.서버());
   httplib::Client c(릴레이.origin());
-  for (const char* 길 : {"/_test/fault", "/_test/insert", "/_test/delete", "/_test/reset"}) {
+  for (const char* 길 : {"/_test/fault", "/_test/insert", "/_test/delete", "/_test/reset",
+                         "/_test/cut", "/_test/body", "/_test/restart"}) {
     EXPECT_EQ(c.Post(길, R"({"status":500,"count":9})", "application/json")->status, 404) << 길;
   }
   EXPECT_EQ(c.Post("/api/login", R"({"id":"rev","password":"pw"})", "application/json")->status,

@@ -19,53 +19,13 @@
 #include "capture/cursor.h"
 #include "capture/pixels.h"
 #include "common/text.h"
+#include "platform/xerrors_x11.h"
 
 namespace kelvra {
 
 namespace {
 
 constexpr char 크기없음[] = "화면 크기를 얻지 못했습니다";
-
-// Xlib's default handlers end the process on a protocol error and on a lost
-// connection. Errors of the capture connection are recorded here and returned
-// as errors instead; other connections keep the handlers they had.
-std::atomic<Display*> 잡을표시{nullptr};
-std::atomic<int> 마지막X오류{0};  // error code of the last error on 잡을표시
-std::atomic<bool> 연결끊김{false};
-XErrorHandler 이전오류처리 = nullptr;
-XIOErrorHandler 이전입출력처리 = nullptr;
-
-int 오류받기(Display* d, XErrorEvent* e) {
-  if (d == 잡을표시.load()) {
-    마지막X오류 = e->error_code;
-    return 0;
-  }
-  return 이전오류처리 ? 이전오류처리(d, e) : 0;
-}
-
-int 입출력오류받기(Display* d) {
-  // Returning lets Xlib call the connection's exit handler, which keeps the
-  // process alive; the dead connection then fails every call until reopened.
-  if (d == 잡을표시.load()) return 0;
-  return 이전입출력처리 ? 이전입출력처리(d) : 0;
-}
-
-void 끊김받기(Display*, void*) { 연결끊김 = true; }
-
-void 처리기설치() {
-  static std::once_flag 한번;
-  std::call_once(한번, [] {
-    이전오류처리 = XSetErrorHandler(오류받기);
-    이전입출력처리 = XSetIOErrorHandler(입출력오류받기);
-  });
-}
-
-std::string X오류문(Display* d, int 번호) {
-  if (연결끊김) return "X 연결 끊김";
-  char 글[256] = "";
-  if (d && 번호) XGetErrorText(d, 번호, 글, sizeof 글);
-  return 형식("X 오류 %d (%s)", 번호, 글);
-}
 
 // The capture state; process-wide like the screen it reads.
 struct X캡처 {
@@ -90,7 +50,8 @@ struct 크기 {
 
 크기 뿌리크기() {
   XWindowAttributes a{};
-  if (!상태.표시 || 연결끊김 || !XGetWindowAttributes(상태.표시, 상태.뿌리, &a)) return {};
+  if (!상태.표시 || X연결끊김(상태.표시) || !XGetWindowAttributes(상태.표시, 상태.뿌리, &a))
+    return {};
   return {a.width, a.height};
 }
 
@@ -149,14 +110,14 @@ std::string 공유만들기() {
   }
   공유.shmaddr = 그림->data = static_cast<char*>(주소);
   공유.readOnly = False;
-  마지막X오류 = 0;
+  X오류꺼내기(d);
   const Status 붙음 = XShmAttach(d, &공유);
   XSync(d, False);
   // Marked for removal now, so the segment goes with the last detach even if
   // this process dies without cleaning up.
   shmctl(공유.shmid, IPC_RMID, nullptr);
-  const int e = 마지막X오류.exchange(0);
-  if (!붙음 || e || 연결끊김) {
+  const int e = X오류꺼내기(d);
+  if (!붙음 || e || X연결끊김(d)) {
     그림버리기(그림);
     shmdt(공유.shmaddr);
     공유 = {};
@@ -176,8 +137,7 @@ void 자원해제() {
     상태.공유그림 = nullptr;
     상태.공유 = {};
   }
-  if (d) XCloseDisplay(d);
-  잡을표시 = nullptr;
+  X닫기(d);
   상태.표시 = nullptr;
   상태.뿌리 = 0;
   상태.xfixes있음 = false;
@@ -185,13 +145,9 @@ void 자원해제() {
 
 오류 자원만들기() {
   자원해제();
-  처리기설치();
-  Display* d = XOpenDisplay(nullptr);
+  Display* d = X열기(nullptr);
   if (!d) return 오류(크기없음);
   상태.표시 = d;
-  잡을표시 = d;
-  연결끊김 = false;
-  XSetIOErrorExitHandler(d, 끊김받기, nullptr);
   상태.뿌리 = DefaultRootWindow(d);
 
   const auto [가로, 세로] = 뿌리크기();
@@ -214,17 +170,17 @@ void 자원해제() {
 
 std::pair<RGBA그림, 오류> 화면읽기() {
   Display* d = 상태.표시;
-  마지막X오류 = 0;
+  X오류꺼내기(d);
   if (XImage* 공유 = 상태.공유그림) {
     if (!XShmGetImage(d, 상태.뿌리, 공유, 0, 0, AllPlanes)) {
-      return {{}, 오류("XShmGetImage 실패: " + X오류문(d, 마지막X오류.exchange(0)))};
+      return {{}, 오류("XShmGetImage 실패: " + X오류문(d, X오류꺼내기(d)))};
     }
     return {BGRA에서RGBA로(reinterpret_cast<const uint8_t*>(공유->data), 상태.가로, 상태.세로,
                            static_cast<size_t>(공유->bytes_per_line)),
             오류{}};
   }
   XImage* 그림 = XGetImage(d, 상태.뿌리, 0, 0, 상태.가로, 상태.세로, AllPlanes, ZPixmap);
-  if (!그림) return {{}, 오류("XGetImage 실패: " + X오류문(d, 마지막X오류.exchange(0)))};
+  if (!그림) return {{}, 오류("XGetImage 실패: " + X오류문(d, X오류꺼내기(d)))};
   std::pair<RGBA그림, 오류> 결과;
   if (형식맞음(그림)) {
     결과.first = BGRA에서RGBA로(reinterpret_cast<const uint8_t*>(그림->data), 상태.가로, 상태.세로,
@@ -289,7 +245,7 @@ void 캡처종료() {
 
 커서정보 커서읽기() {
   std::lock_guard 잠김(잠금);
-  if (!상태.표시 || 연결끊김) return {};
+  if (!상태.표시 || X연결끊김(상태.표시)) return {};
   Window 뿌리 = 0, 자식 = 0;
   int x = 0, y = 0, 창x = 0, 창y = 0;
   unsigned 단추 = 0;

@@ -31,8 +31,13 @@ std::string 호스트::상태값() const {
 }
 
 std::string 호스트::상태줄() const {
-  return 상태줄문(
-      {상태값(), 뷰어.읽기(), 보낸프레임.load(), 현재FPS.load(), 초당KB.load(), 마지막입력.읽기()});
+  std::string v3문;
+  if (v3 && v3->활성인가()) {
+    const std::string 이름 = std::get<0>(v3->상대문());
+    v3문 = v3->경로문() + (이름.empty() ? "" : " " + 이름);
+  }
+  return 상태줄문({상태값(), 뷰어.읽기(), 보낸프레임.load(), 현재FPS.load(), 초당KB.load(),
+                   마지막입력.읽기(), v3문});
 }
 
 void 호스트::상태루프(const 문맥& ctx) {

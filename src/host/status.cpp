@@ -14,10 +14,13 @@ std::string 다음상태(std::string_view 현재, std::string_view 사건) {
 }
 
 std::string 상태줄문(const 상태줄값& 값) {
-  return 형식("[%s] 뷰어 %s · 프레임 %lld · %lldfps · %lldKB/s · 마지막 입력 %s", 값.상태.c_str(),
-              값.뷰어.empty() ? "대기 중" : 값.뷰어.c_str(), static_cast<long long>(값.보낸프레임),
-              static_cast<long long>(값.현재FPS), static_cast<long long>(값.초당KB),
-              값.마지막입력.empty() ? "-" : 값.마지막입력.c_str());
+  std::string 줄 =
+      형식("[%s] 뷰어 %s · 프레임 %lld · %lldfps · %lldKB/s · 마지막 입력 %s", 값.상태.c_str(),
+           값.뷰어.empty() ? "대기 중" : 값.뷰어.c_str(), static_cast<long long>(값.보낸프레임),
+           static_cast<long long>(값.현재FPS), static_cast<long long>(값.초당KB),
+           값.마지막입력.empty() ? "-" : 값.마지막입력.c_str());
+  if (!값.v3.empty()) 줄 += " · v3 " + 값.v3;
+  return 줄;
 }
 
 std::string 제자리줄(std::string_view 문) {

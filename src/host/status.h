@@ -20,9 +20,11 @@ struct 상태줄값 {
   int64_t 현재FPS = 0;
   int64_t 초당KB = 0;
   std::string 마지막입력;  // empty when no input was injected yet
+  std::string v3;          // path and peer of an active v3 session, else empty
 };
 
-// "[상태] 뷰어 … · 프레임 … · …fps · …KB/s · 마지막 입력 …"
+// "[상태] 뷰어 … · 프레임 … · …fps · …KB/s · 마지막 입력 …", then
+// " · v3 …" while a v3 viewer is active.
 std::string 상태줄문(const 상태줄값& 값);
 
 // The text as drawn in place on a terminal: a carriage return, the text cut to

@@ -22,10 +22,12 @@ TEST(HostState, NextStateTable) {
 }
 
 TEST(HostState, StatusLineText) {
-  EXPECT_EQ(상태줄문({"열림", "", 0, 6, 0, ""}),
+  EXPECT_EQ(상태줄문({"열림", "", 0, 6, 0, "", ""}),
             "[열림] 뷰어 대기 중 · 프레임 0 · 6fps · 0KB/s · 마지막 입력 -");
-  EXPECT_EQ(상태줄문({"전송중", "철수", 12, 5, 120, "클릭 ×2"}),
+  EXPECT_EQ(상태줄문({"전송중", "철수", 12, 5, 120, "클릭 ×2", ""}),
             "[전송중] 뷰어 철수 · 프레임 12 · 5fps · 120KB/s · 마지막 입력 클릭 ×2");
+  EXPECT_EQ(상태줄문({"전송중", "철수", 3, 6, 1, "", "직결 맥북"}),
+            "[전송중] 뷰어 철수 · 프레임 3 · 6fps · 1KB/s · 마지막 입력 - · v3 직결 맥북");
 }
 
 TEST(HostState, InPlaceLineCutsAndPadsByCodePoints) {

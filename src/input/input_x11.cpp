@@ -2,17 +2,23 @@
 // named by DISPLAY. Absolute coordinates 0..65535 span the root window; wheel
 // units become clicks of buttons 4/5 (vertical) and 6/7 (horizontal), one per
 // 120 units, the remainder kept for the next record; virtual keys become
-// keysyms and then the running server's keycodes.
+// keysyms and then the running server's keycodes. X errors and a lost server
+// are reported on the console and never end the process; a lost server is
+// looked for again under the same display name.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 
+#include "console/console.h"
 #include "input/inject.h"
+#include "platform/xerrors_x11.h"
 
 namespace kelvra {
 namespace {
@@ -52,45 +58,98 @@ KeySym 키심(uint16_t 가상키, bool 확장) {
 class X입력보내개 : public 입력보내개 {
  public:
   X입력보내개() {
-    표시_ = XOpenDisplay(nullptr);
-    if (!표시_) return;
-    int 이벤트기준, 오류기준, 주, 부;
-    if (!XTestQueryExtension(표시_, &이벤트기준, &오류기준, &주, &부)) {
-      XCloseDisplay(표시_);
-      표시_ = nullptr;
-      return;
-    }
-    // A button beyond the pointer's own would be a protocol error, which
-    // Xlib's default handler answers by ending the process.
-    unsigned char 배치[32];
-    버튼수_ = XGetPointerMapping(표시_, 배치, sizeof 배치);
+    // The name the connection was opened with: a display that comes back is
+    // looked for under it, whatever DISPLAY says by then.
+    if (const char* 이름 = XDisplayName(nullptr)) 표시이름_ = 이름;
+    열기();
   }
-  ~X입력보내개() override {
-    if (표시_) XCloseDisplay(표시_);
-  }
+  ~X입력보내개() override { X닫기(표시_); }
   X입력보내개(const X입력보내개&) = delete;
   X입력보내개& operator=(const X입력보내개&) = delete;
 
   uint16_t 스캔코드(uint16_t 가상키) override {
-    std::lock_guard 잠금(mu_);
-    return 키코드(가상키, false);
+    std::string 알림;
+    uint16_t 코드 = 0;
+    {
+      std::lock_guard 잠금(mu_);
+      SIGPIPE막기 파이프;
+      if (연결확인(알림)) 코드 = 키코드(가상키, false);
+    }
+    if (!알림.empty()) 콘솔줄(알림);
+    return 코드;
   }
 
   void 보내기(const 입력기록& 기록) override {
-    std::lock_guard 잠금(mu_);
-    if (!표시_) return;
+    std::string 알림;
+    {
+      std::lock_guard 잠금(mu_);
+      SIGPIPE막기 파이프;
+      if (연결확인(알림)) 기록보내기(기록, 알림);
+    }
+    if (!알림.empty()) 콘솔줄(알림);
+  }
+
+ private:
+  void 열기() {
+    Display* d = X열기(표시이름_.c_str());
+    if (!d) return;
+    int 이벤트기준, 오류기준, 주, 부;
+    if (!XTestQueryExtension(d, &이벤트기준, &오류기준, &주, &부)) {
+      X닫기(d);
+      return;
+    }
+    표시_ = d;
+    열린적있음_ = true;
+    // A button beyond the pointer's own would be a protocol error.
+    unsigned char 배치[32];
+    버튼수_ = XGetPointerMapping(표시_, 배치, sizeof 배치);
+  }
+
+  // Closes a lost connection; records are dropped until 다시열기간격 has
+  // passed and the display can be opened again.
+  void 잃음(std::string& 알림) {
+    X닫기(표시_);
+    표시_ = nullptr;
+    다음열기_ = std::chrono::steady_clock::now() + 다시열기간격;
+    알림 = "입력 주입 오류: X 연결 끊김 (" + 표시이름_ + "), 다시 열릴 때까지 입력을 버립니다";
+  }
+
+  // True when records can go out; 알림 gets a line for the console when the
+  // connection was lost or came back. A sender that never had a display keeps
+  // dropping records, as it was made to. Caller holds mu_.
+  bool 연결확인(std::string& 알림) {
+    if (표시_ && !X연결끊김(표시_)) return true;
+    if (표시_) {
+      잃음(알림);
+      return false;
+    }
+    const auto 지금 = std::chrono::steady_clock::now();
+    if (!열린적있음_ || 지금 < 다음열기_) return false;
+    다음열기_ = 지금 + 다시열기간격;
+    열기();
+    if (표시_) 알림 = "입력 주입: X 디스플레이 " + 표시이름_ + " 에 다시 연결했습니다";
+    return 표시_ != nullptr;
+  }
+
+  void 기록보내기(const 입력기록& 기록, std::string& 알림) {
     if (기록.종류 == 입력마우스) {
       마우스(기록);
     } else if (기록.종류 == 입력키보드) {
       const KeyCode 코드 = 키코드(기록.VK, 기록.Flags & 키확장);
       if (코드 != 0) XTestFakeKeyEvent(표시_, 코드, !(기록.Flags & 키뗌), CurrentTime);
     }
-    XFlush(표시_);
+    // A round trip, so that an error of this record is reported with it and a
+    // lost server is noticed now rather than by the next record.
+    XSync(표시_, False);
+    const int 번호 = X오류꺼내기(표시_);
+    if (X연결끊김(표시_)) {
+      잃음(알림);
+    } else if (번호 != 0) {
+      알림 = "입력 주입 오류: " + X오류문(표시_, 번호) + ", 다음 입력은 계속 보냅니다";
+    }
   }
 
- private:
   KeyCode 키코드(uint16_t 가상키, bool 확장) {
-    if (!표시_) return 0;
     const KeySym 심 = 키심(가상키, 확장);
     return 심 == NoSymbol ? 0 : XKeysymToKeycode(표시_, 심);
   }
@@ -146,8 +205,13 @@ class X입력보내개 : public 입력보내개 {
   // flood the server.
   static constexpr int64_t 최대칸 = 1000;
 
+  static constexpr std::chrono::seconds 다시열기간격{1};
+
   std::mutex mu_;
+  std::string 표시이름_;
   Display* 표시_ = nullptr;  // null: no display, records are dropped
+  bool 열린적있음_ = false;
+  std::chrono::steady_clock::time_point 다음열기_;
   int 버튼수_ = 0;
   int64_t 세로남음_ = 0;
   int64_t 가로남음_ = 0;

@@ -6,10 +6,15 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <memory>
 #include <optional>
+#include <string>
 
+#include "console/console.h"
 #include "input/inject.h"
 #include "input/test_events.h"
 #include "support/testsupport.h"
@@ -153,6 +158,87 @@ TEST(XTestSender, WheelRemaindersAddUpToClicks) {
   휠.MouseData = 60;
   보내개->보내기(휠);
   EXPECT_TRUE(창.버튼(ButtonPress, 4)) << "the two halves make a notch";
+}
+
+// Reads what the console printed while it lives.
+class 콘솔기록 {
+ public:
+  콘솔기록() : 파일_(std::tmpfile()), 이전_(콘솔출력바꾸기(파일_)) {}
+  ~콘솔기록() {
+    콘솔출력바꾸기(이전_);
+    std::fclose(파일_);
+  }
+  콘솔기록(const 콘솔기록&) = delete;
+  콘솔기록& operator=(const 콘솔기록&) = delete;
+
+  std::string 내용() {
+    std::fflush(파일_);
+    std::rewind(파일_);
+    std::string 글;
+    char 조각[512];
+    for (size_t n; (n = std::fread(조각, 1, sizeof 조각, 파일_)) > 0;) 글.append(조각, n);
+    return 글;
+  }
+
+ private:
+  std::FILE* 파일_;
+  std::FILE* 이전_;
+};
+
+// A server on a display number far above the ones Xvfb -displayfd hands out
+// from 0 upwards, so that tests running alongside do not take the number
+// while this server is away.
+std::unique_ptr<시험::가상화면> 높은번호화면() {
+  for (int i = 0; i < 20; ++i) {
+    const std::string 이름 = ":" + std::to_string(500 + (getpid() * 7 + i) % 400);
+    auto 화면 = std::make_unique<시험::가상화면>(가로, 세로, 24, 이름);
+    if (화면->시작됨()) return 화면;
+  }
+  return nullptr;
+}
+
+// The server dies under the sender: records are dropped and reported, the
+// process lives on, and a server that comes back under the same display name
+// takes input again.
+TEST(XTestSender, OutlivesItsServerAndUsesTheOneThatComesBack) {
+  auto 첫 = 높은번호화면();
+  if (!첫) GTEST_SKIP() << "Xvfb could not be started";
+  const std::string 이름 = 첫->표시();
+  auto 보내개 = 플랫폼입력보내개만들기();
+  ASSERT_NE(보내개->스캔코드('A'), 0);
+  콘솔기록 콘솔;
+
+  첫.reset();
+  입력기록 키{};
+  키.종류 = 입력키보드;
+  키.VK = 'A';
+  for (uint32_t 뗌 : {0u, 키뗌, 0u, 키뗌}) {
+    키.Flags = 뗌;
+    보내개->보내기(키);
+  }
+  EXPECT_EQ(보내개->스캔코드('A'), 0);
+  EXPECT_NE(콘솔.내용().find("입력 주입 오류: X 연결 끊김 (" + 이름 + ")"), std::string::npos)
+      << 콘솔.내용();
+
+  시험::가상화면 둘(가로, 세로, 24, 이름);
+  ASSERT_TRUE(둘.시작됨());
+  ASSERT_EQ(둘.표시(), 이름);
+  시험창 창;
+  ASSERT_NE(창.표시(), nullptr);
+  // The sender looks for the server again after a pause; moves to alternate
+  // corners until one arrives.
+  std::optional<XEvent> 이동;
+  for (int i = 0; i < 20 && !이동; ++i) {
+    입력기록 움직임{};
+    움직임.Flags = 마우스이동 | 마우스절대;
+    움직임.DX = 움직임.DY = i % 2 ? 65535 : 0;
+    보내개->보내기(움직임);
+    이동 = 창.다음([](const XEvent& e) { return e.type == MotionNotify; });
+  }
+  EXPECT_TRUE(이동) << "no input reached the new server";
+  EXPECT_NE(콘솔.내용().find("입력 주입: X 디스플레이 " + 이름 + " 에 다시 연결했습니다"),
+            std::string::npos)
+      << 콘솔.내용();
 }
 
 TEST(XTestSender, WithoutADisplayRecordsAreDropped) {

@@ -6,7 +6,8 @@
 
 namespace kelvra {
 
-// The view mode: the scripted viewer.
+// The view mode: the scripted v3 viewer (v3view.h), or with cfg.Legacy the
+// v1 test viewer.
 오류 뷰어실행(설정 cfg);
 // The v1 test viewer: joins the room of cfg.코드, saves cfg.Frames frames (3
 // when below 1) as frame-N.jpg in cfg.Out, sends one input batch and reads the

@@ -1,4 +1,5 @@
 // The view mode's set-up and script, the viewer's waits and connection state.
+#include <thread>
 
 #include "common/text.h"
 #include "console/console.h"
@@ -227,7 +228,7 @@ std::pair<std::unique_ptr<v3뷰어>, 오류> v3뷰어실행(설정 cfg) {
   const auto 광고마감 = v3뷰어::시계::now() + 광고대기;
   while (!뷰->광고인가() && v3뷰어::시계::now() < 광고마감) {
     뷰->블롭내려받기();
-    if (!뷰->광고인가()) 수명.기다리기(광고폴링);
+    if (!뷰->광고인가()) std::this_thread::sleep_for(광고폴링);
   }
   if (뷰->광고인가()) {
     오류 판결 = 뷰->실행(수명);

@@ -210,6 +210,8 @@ bool v3뷰어::직결첫프레임(const 직결포인터& 연결, const std::stri
 }
 
 void v3뷰어::직결수립(직결포인터 연결, std::string 방향) {
+  // 화면순번Δ stays 0: this acknowledgement opens the connection and names
+  // no new screen.
   동기 확인;
   확인.형 = 동기확인;
   확인.메아리있음 = true;

@@ -61,6 +61,8 @@ void v3호스트::직결시도시작(const 피어포인터& 피어) {
   문맥 시도 = 문맥::새문맥();
   {
     std::lock_guard 잠금(mu);
+    // A reset in between forgot the peer: nothing would cancel this attempt.
+    if (피어 != 활성 && 피어 != 대기) return;
     if (시도취소) 시도취소();
     시도취소 = [시도] { 시도.취소(); };
   }

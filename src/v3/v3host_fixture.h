@@ -13,6 +13,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/console.h"
@@ -249,6 +250,7 @@ class V3HostTest : public testing::Test {
     선택.대기 = [this](const 문맥& ctx, v3시계::duration d) {
       {
         std::lock_guard 잠금(대기mu);
+        if (대기한도 >= 0 && static_cast<int>(대기들.size()) >= 대기한도) return false;
         대기들.push_back(d);
       }
       if (!즉시대기) return ctx.기다리기(d);
@@ -303,6 +305,15 @@ class V3HostTest : public testing::Test {
   }
   std::string 장부글() { return 파일글(s->장부경로()); }
   std::string 접속기록글() { return 파일글(h->기록경로); }
+  // Waits (10 s at most) until 조건 holds; false when it never did.
+  template <class 함수>
+  static bool 될때까지(함수 조건) {
+    for (int i = 0; i < 1000; ++i) {
+      if (조건()) return true;
+      std::this_thread::sleep_for(10ms);
+    }
+    return 조건();
+  }
   std::vector<v3시계::duration> 대기목록() {
     std::lock_guard 잠금(대기mu);
     return 대기들;
@@ -319,6 +330,7 @@ class V3HostTest : public testing::Test {
   // Waits return at once and move the clock; otherwise they take real time
   // (the direct-attempt task then sleeps through a short test).
   std::atomic<bool> 즉시대기{false};
+  int 대기한도 = -1;  // guarded by 대기mu: waits after this many end as cancelled
   std::mutex 화면mu;
   RGBA그림 화면 = RGBA그림::새그림(100, 60);
   커서정보 커서;

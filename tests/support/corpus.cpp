@@ -10,9 +10,13 @@ namespace kelvra::시험 {
 
 namespace fs = std::filesystem;
 
-fs::path 말뭉치폴더() {
+fs::path 말뭉치폴더() { return fs::path(KELVRA_SOURCE_DIR) / "tests" / "data" / "corpus"; }
+
+fs::path 전체말뭉치폴더() {
   if (const char* 경로 = std::getenv("KELVRA_CORPUS")) return 경로;
-  return fs::path(KELVRA_SOURCE_DIR) / ".." / "shared" / "corpus";
+  const fs::path 공유 = fs::path(KELVRA_SOURCE_DIR) / ".." / "shared" / "corpus";
+  std::error_code 오;
+  return fs::is_directory(공유, 오) ? 공유 : 말뭉치폴더();
 }
 
 RGBA그림 PNG읽기(const fs::path& 경로) {
@@ -31,9 +35,9 @@ RGBA그림 PNG읽기(const fs::path& 경로) {
   return 그림;
 }
 
-std::vector<fs::path> 말뭉치장면(const std::string& 이름) {
+std::vector<fs::path> 말뭉치장면(const std::string& 이름, const fs::path& 폴더) {
   std::vector<fs::path> 장면들;
-  for (const auto& 항목 : fs::directory_iterator(말뭉치폴더() / 이름)) {
+  for (const auto& 항목 : fs::directory_iterator(폴더 / 이름)) {
     if (항목.path().extension() == ".png") 장면들.push_back(항목.path());
   }
   std::sort(장면들.begin(), 장면들.end());

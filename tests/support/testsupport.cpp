@@ -136,20 +136,27 @@ fs::path 빌드경로(const std::string& 상대경로) {
   return fs::path(빌드 ? 빌드 : ".") / 상대경로;
 }
 
-가상화면::가상화면(int 가로, int 세로, int 깊이) {
+가상화면::가상화면(int 가로, int 세로, int 깊이, const std::string& 표시이름) {
   if (const char* d = std::getenv("DISPLAY")) 이전표시_ = d, 이전표시있음_ = true;
   int 관[2];
   if (pipe(관)) return;
   const std::string 화면 =
       std::to_string(가로) + "x" + std::to_string(세로) + "x" + std::to_string(깊이);
+  // Built before the fork: the child of a threaded process only execs.
+  const std::string fd = std::to_string(관[1]);
+  std::vector<const char*> 인자 = {"Xvfb"};
+  if (!표시이름.empty()) 인자.push_back(표시이름.c_str());
+  for (const char* a :
+       {"-displayfd", fd.c_str(), "-screen", "0", 화면.c_str(), "-nolisten", "tcp", "-noreset"}) {
+    인자.push_back(a);
+  }
+  인자.push_back(nullptr);
   pid_ = fork();
   if (pid_ == 0) {
     close(관[0]);
     const int 널 = open("/dev/null", O_RDWR);
     dup2(널, 0), dup2(널, 1), dup2(널, 2);
-    const std::string fd = std::to_string(관[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", 화면.c_str(), "-nolisten",
-           "tcp", "-noreset", static_cast<char*>(nullptr));
+    execvp("Xvfb", const_cast<char* const*>(인자.data()));
     _exit(127);
   }
   close(관[1]);

@@ -74,10 +74,12 @@ std::string 파일내용(const std::filesystem::path& 경로);
 std::filesystem::path 빌드경로(const std::string& 상대경로);
 
 // A private Xvfb server of the given size; sets DISPLAY for the process while
-// it lives. 시작됨() is false when Xvfb could not be started.
+// it lives. 시작됨() is false when Xvfb could not be started. It takes a free
+// display number, or 표시이름 (":N") to stand in for a server that went away.
 class 가상화면 {
  public:
-  explicit 가상화면(int 가로 = 640, int 세로 = 480, int 깊이 = 24);
+  explicit 가상화면(int 가로 = 640, int 세로 = 480, int 깊이 = 24,
+                    const std::string& 표시이름 = "");
   ~가상화면();
   가상화면(const 가상화면&) = delete;
   가상화면& operator=(const 가상화면&) = delete;

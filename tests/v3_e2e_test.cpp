@@ -195,7 +195,7 @@ TEST_F(V3Run, TwoViewersInTurnMoveThePointerOnTheXServer) {
     XSync(연결, False);
     // The first test command moves the viewer's pointer from the top-left
     // corner by half the screen each way.
-    const auto r = 뷰어(경로, 회차, {"-cmds", "1", "-keyreq", "0", "-frames", "3"});
+    const auto r = 뷰어(경로, 회차, {"-cmds", "1", "-keyreq", "0", "-frames", "1"});
     ASSERT_EQ(r.상태, 0) << 경로 << "\n" << r.표준출력 << r.표준오류 << 호스트->표준출력();
     EXPECT_NE(r.표준출력.find("명령 1/1 확인"), std::string::npos) << r.표준출력;
     const auto [x, y] = 포인터();

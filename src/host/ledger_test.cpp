@@ -103,13 +103,13 @@ TEST(ConnectionLog, WriteErrorIsReported) {
 TEST(ConnectionLog, DefaultPathUnderLocalAppData) {
   const char* 이전 = std::getenv("LOCALAPPDATA");
   const std::string 보관 = 이전 ? 이전 : "";
-  setenv("LOCALAPPDATA", "/tmp/u/AppData/Local", 1);
+  시험::환경바꾸기("LOCALAPPDATA", "/tmp/u/AppData/Local");
   EXPECT_EQ(접속기록경로(""), "/tmp/u/AppData/Local/켈브라원격지원/접속기록.psv");
   EXPECT_EQ(접속기록경로("x/y.psv"), "x/y.psv");
   if (이전) {
-    setenv("LOCALAPPDATA", 보관.c_str(), 1);
+    시험::환경바꾸기("LOCALAPPDATA", 보관.c_str());
   } else {
-    unsetenv("LOCALAPPDATA");
+    시험::환경지우기("LOCALAPPDATA");
   }
 }
 

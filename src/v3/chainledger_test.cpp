@@ -132,17 +132,17 @@ class 환경바꾸기 {
     const char* 이전 = std::getenv(이름);
     보관_.push_back({이름, 이전 != nullptr, 이전 ? 이전 : ""});
     if (값) {
-      setenv(이름, 값, 1);
+      시험::환경바꾸기(이름, 값);
     } else {
-      unsetenv(이름);
+      시험::환경지우기(이름);
     }
   }
   ~환경바꾸기() {
     for (auto it = 보관_.rbegin(); it != 보관_.rend(); ++it) {
       if (it->있었음) {
-        setenv(it->이름.c_str(), it->값.c_str(), 1);
+        시험::환경바꾸기(it->이름.c_str(), it->값.c_str());
       } else {
-        unsetenv(it->이름.c_str());
+        시험::환경지우기(it->이름.c_str());
       }
     }
   }

@@ -24,16 +24,6 @@ std::string 호스트이름() {
 
 const char* 시스템이름() { return "windows"; }
 
-const char* 프로세서이름() {
-#if defined(__x86_64__)
-  return "amd64";
-#elif defined(__aarch64__)
-  return "arm64";
-#else
-  return "unknown";
-#endif
-}
-
 namespace {
 
 // Console control events, handed from the handler's thread to the signal

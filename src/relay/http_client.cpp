@@ -1,7 +1,8 @@
+#include "relay/http_client.h"
+
 #include <cctype>
 
 #include "common/text.h"
-#include "relay/http_client.h"
 
 namespace kelvra {
 namespace {
@@ -55,8 +56,8 @@ void 머리줄더하기(머리맵& 머리, std::string_view 줄) {
       return 오류만들기("잘못된 요청 머리 %s", 따옴표(이름).c_str());
   }
   if (!토큰인가(방법)) return 오류만들기("잘못된 요청 방법 %s", 따옴표(방법).c_str());
-  // libcurl guesses where a browser would ("http:/api" and "http:///api" become
-  // the host "api"); an address without "scheme://host" is malformed here.
+  // URL parsers guess where a browser would ("http:/api" and "http:///api"
+  // become the host "api"); an address without "scheme://host" is malformed here.
   const auto 끝 = 주소.find("://");
   if (끝 == std::string_view::npos || 끝 + 3 == 주소.size() ||
       std::string_view("/?#").find(주소[끝 + 3]) != std::string_view::npos)

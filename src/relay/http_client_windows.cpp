@@ -5,6 +5,7 @@
 // windows.h first: winhttp.h relies on its types.
 #include <winhttp.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -188,8 +189,8 @@ HTTP클라이언트::~HTTP클라이언트() {
 }
 
 오류 HTTP클라이언트::주소검사(std::string_view 주소) {
-  const auto 끝 = 주소.find("://");
-  const std::string 체계 = std::string(주소.substr(0, 끝));
+  std::string 체계(주소.substr(0, 주소.find("://")));
+  for (char& c : 체계) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (체계 != "http" && 체계 != "https")
     return 오류만들기("지원하지 않는 주소 체계 %s", 따옴표(체계).c_str());
   주소조각 조각;

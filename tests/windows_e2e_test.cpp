@@ -154,10 +154,12 @@ class WindowsHost : public ::testing::Test {
     fs::remove(와인접속기록(), 무시);
   }
 
-  std::unique_ptr<시험::배경프로세스> 호스트시작(std::vector<std::string> 인자) {
+  // The Windows program under Wine with the given options after -origin.
+  std::unique_ptr<시험::배경프로세스> 호스트시작(std::vector<std::string> 인자,
+                                                 const std::vector<std::string>& 환경 = {}) {
     인자.insert(인자.begin(), {와인, (윈도우빌드_ / "src/entry/kelvra-remote-host.exe").string(),
                                "-origin", relay_->origin()});
-    return std::make_unique<시험::배경프로세스>(인자);
+    return std::make_unique<시험::배경프로세스>(인자, 환경);
   }
 
   std::shared_ptr<릴레이> 뷰어() {
@@ -222,6 +224,14 @@ TEST_F(WindowsHost, TestImageToTheLegacyViewerAndCtrlCClosesTheRoom) {
       << 호스트->표준출력();
   EXPECT_FALSE(relay_->서버()->방들().방지우기(방(코드))) << "the room is gone already";
   EXPECT_EQ(기록사건들(와인접속기록()), (std::vector<std::string>{"사건", "시작", "입장", "끝"}));
+}
+
+TEST_F(WindowsHost, ProbeModeSendsBodiesThroughWinHttpUnchanged) {
+  auto 탐침 =
+      호스트시작({"-mode", "probe"}, {"KELVRA_REVIEW_ID=reviewer", "KELVRA_REVIEW_PW=secret"});
+  EXPECT_EQ(탐침->끝기다리기(120), 0) << 탐침->표준출력() << 탐침->표준오류();
+  EXPECT_NE(탐침->표준출력().find("탐침 끝 · 손상 0/8"), std::string::npos) << 탐침->표준출력();
+  EXPECT_EQ(relay_->서버()->방들().방수(), 0u) << "the probe closes its room";
 }
 
 TEST_F(WindowsHost, CapturesTheDisplayThroughGdiAndInjectsWithSendInput) {

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Sets up, checks that the Windows-only units compile, builds and briefly runs
-# the fuzz targets, then builds and runs every test twice: a normal build, then
-# a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Sets up, builds and briefly runs the fuzz targets, builds and runs every test
+# twice (a normal build, then a build with AddressSanitizer and
+# UndefinedBehaviorSanitizer), and builds the Windows program and runs its
+# tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 jobs=$(nproc)
 
-bash scripts/check-windows.sh
 bash scripts/fuzz-smoke.sh
 
 run_suite() {  # build dir, extra cmake args...
@@ -24,3 +24,5 @@ echo "== sanitizer build (ASan + UBSan)"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite build-asan -DKELVRA_SANITIZE=ON -DKELVRA_BENCH=OFF -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CXX_FLAGS_RELEASE=-O1
+echo "== Windows program (MinGW-w64, tests under Wine)"
+bash scripts/windows.sh

@@ -39,7 +39,7 @@ class 오류 {
 };
 
 // A failure from a printf-style format.
-오류 오류만들기(const char* 형식, ...) __attribute__((format(printf, 1, 2)));
+오류 오류만들기(const char* 형식, ...) __attribute__((format(gnu_printf, 1, 2)));
 
 // "서버 <status>": the relay answered with an unexpected HTTP status.
 오류 상태오류(int 상태);

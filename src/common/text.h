@@ -7,7 +7,7 @@
 
 namespace kelvra {
 
-std::string 형식(const char* 형식문, ...) __attribute__((format(printf, 1, 2)));
+std::string 형식(const char* 형식문, ...) __attribute__((format(gnu_printf, 1, 2)));
 std::string 형식목록(const char* 형식문, va_list 인자);
 
 // The text in double quotes with escapes for quotes, backslashes and control

@@ -1,5 +1,6 @@
 #include "common/timefmt.h"
 
+#include <cstdio>
 #include <ctime>
 
 namespace kelvra {
@@ -23,14 +24,30 @@ std::string 서식(std::chrono::system_clock::time_point 시각, const char* 형
   return std::string(버퍼, 길이);
 }
 
+// Seconds east of UTC at t: the local clock read as if it were UTC, minus t.
+// (The C library's %z is no help: Windows' msvcrt prints the zone's name.)
+int64_t 시차초(std::time_t t) {
+  using namespace std::chrono;
+  const std::tm 때 = 지역시간(t);
+  const sys_days 날{year{때.tm_year + 1900} / month{static_cast<unsigned>(때.tm_mon + 1)} /
+                    day{static_cast<unsigned>(때.tm_mday)}};
+  const int64_t 지역초 = duration_cast<seconds>(날.time_since_epoch()).count() + 때.tm_hour * 3600 +
+                         때.tm_min * 60 + 때.tm_sec;
+  return 지역초 - static_cast<int64_t>(t);
+}
+
 }  // namespace
 
 std::string RFC3339시각(std::chrono::system_clock::time_point 시각) {
   std::string 결과 = 서식(시각, "%Y-%m-%dT%H:%M:%S");
-  // %z gives "+hhmm"; RFC 3339 wants "+hh:mm", or "Z" for a zero offset.
-  const std::string 차 = 서식(시각, "%z");
-  if (차.size() != 5 || 차 == "+0000" || 차 == "-0000") return 결과 + "Z";
-  return 결과 + 차.substr(0, 3) + ":" + 차.substr(3);
+  // RFC 3339 wants "+hh:mm", or "Z" for a zero offset.
+  const int64_t 차 = 시차초(std::chrono::system_clock::to_time_t(시각));
+  if (차 == 0) return 결과 + "Z";
+  const int64_t 분 = (차 < 0 ? -차 : 차) / 60;
+  char 꼬리[24];
+  std::snprintf(꼬리, sizeof 꼬리, "%c%02d:%02d", 차 < 0 ? '-' : '+', static_cast<int>(분 / 60),
+                static_cast<int>(분 % 60));
+  return 결과 + 꼬리;
 }
 
 std::string 날짜여덟자리(std::chrono::system_clock::time_point 시각) {

@@ -6,8 +6,18 @@
 #include <ctime>
 #include <string>
 
+#include "support/testsupport.h"
+
 namespace kelvra {
 namespace {
+
+#ifdef _WIN32
+// The Windows C library reads TZ only in the form "NAME[+-]h[:mm]" and knows
+// no zone database.
+constexpr bool 시간대자료있음 = false;
+#else
+constexpr bool 시간대자료있음 = true;
+#endif
 
 // Sets TZ for the test's life and restores it afterwards.
 class 시간대 {
@@ -16,14 +26,14 @@ class 시간대 {
     const char* 이전 = std::getenv("TZ");
     있었음_ = 이전 != nullptr;
     if (있었음_) 이전_ = 이전;
-    setenv("TZ", 값, 1);
+    시험::환경바꾸기("TZ", 값);
     tzset();
   }
   ~시간대() {
     if (있었음_) {
-      setenv("TZ", 이전_.c_str(), 1);
+      시험::환경바꾸기("TZ", 이전_.c_str());
     } else {
-      unsetenv("TZ");
+      시험::환경지우기("TZ");
     }
     tzset();
   }
@@ -40,22 +50,23 @@ std::chrono::system_clock::time_point 초로(std::time_t t) {
 TEST(TimeFormat, LocalTimeWithZoneOffset) {
   const auto t = 초로(1741912205);  // 2025-03-14T00:30:05Z
   {
-    시간대 tz("Asia/Seoul");
+    시간대 tz("KST-9");
     EXPECT_EQ(RFC3339시각(t), "2025-03-14T09:30:05+09:00");
     EXPECT_EQ(날짜여덟자리(t), "20250314");
   }
   {
-    시간대 tz("America/St_Johns");
+    시간대 tz("NDT+2:30");
     EXPECT_EQ(RFC3339시각(t), "2025-03-13T22:00:05-02:30");
     EXPECT_EQ(날짜여덟자리(t), "20250313");
   }
   {
-    시간대 tz("UTC");
+    시간대 tz("UTC0");
     EXPECT_EQ(RFC3339시각(t), "2025-03-14T00:30:05Z");
   }
 }
 
 TEST(TimeFormat, DaysBeforeKeepsLocalClockAcrossDaylightSaving) {
+  if (!시간대자료있음) GTEST_SKIP() << "no zone database";
   시간대 tz("Europe/Berlin");
   // 2025-04-02T12:00:00+02:00; seven days earlier the offset was +01:00.
   const auto t = 초로(1743588000);

@@ -11,6 +11,11 @@ namespace kelvra {
 void 콘솔준비() {
   SetConsoleOutputCP(65001);
   SetConsoleCP(65001);
+  // Terminal control sequences are read, not printed, as on other systems.
+  HANDLE 출력 = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD 출력모드 = 0;
+  if (GetConsoleMode(출력, &출력모드))
+    SetConsoleMode(출력, 출력모드 | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
   HANDLE 입력 = GetStdHandle(STD_INPUT_HANDLE);
   DWORD 모드 = 0;
   if (!GetConsoleMode(입력, &모드)) return;  // standard input is not a console

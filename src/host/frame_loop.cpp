@@ -1,6 +1,5 @@
 // The v1 frame path: capture or test image, downscale, JPEG, change detection
 // by hash, sealed upload, and the adaptive quality steered by upload times.
-#include <openssl/sha.h>
 
 #include <array>
 #include <chrono>
@@ -14,6 +13,7 @@
 #include "common/text.h"
 #include "console/console.h"
 #include "host/host.h"
+#include "platform/crypto.h"
 
 namespace kelvra {
 
@@ -29,11 +29,7 @@ constexpr auto v3양보간격 = 100ms;
 
 using 해시 = std::array<uint8_t, 32>;
 
-해시 sha256(const 바이트열& 몸) {
-  해시 h{};
-  SHA256(몸.data(), 몸.size(), h.data());
-  return h;
-}
+해시 sha256(const 바이트열& 몸) { return sha256요약(몸); }
 
 int64_t 평균(const std::vector<int64_t>& 값들) {
   return std::accumulate(값들.begin(), 값들.end(), int64_t{0}) / static_cast<int64_t>(값들.size());

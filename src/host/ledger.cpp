@@ -1,17 +1,15 @@
 #include "host/ledger.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 
 #include "common/bytes.h"
 #include "common/config.h"
+#include "common/paths.h"
 #include "common/text.h"
 #include "common/timefmt.h"
 #include "platform/folders.h"
@@ -34,16 +32,6 @@ std::string 하드웨어문(const 바이트열& 주소) {
 
 오류 시스템오류(const char* 무엇, const std::string& 경로) {
   return 오류만들기("%s %s: %s", 무엇, 경로.c_str(), std::strerror(errno));
-}
-
-bool 모두쓰기(int fd, std::string_view 문) {
-  while (!문.empty()) {
-    const ssize_t n = ::write(fd, 문.data(), 문.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    문.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
 }
 
 }  // namespace
@@ -75,8 +63,8 @@ std::string 방앞12(std::string_view 방id) { return std::string(방id.substr(0
 
 std::string 접속기록경로(std::string_view 설정경로) {
   if (!설정경로.empty()) return std::string(설정경로);
-  const fs::path 폴더 = fs::path(사용자자료폴더()) / fs::path(u8"켈브라원격지원");
-  return (폴더 / fs::path(u8"접속기록.psv")).string();
+  const fs::path 폴더 = 경로로(사용자자료폴더()) / fs::path(u8"켈브라원격지원");
+  return 경로문(폴더 / fs::path(u8"접속기록.psv"));
 }
 
 std::string 접속기록행(const 기록행& 행, std::chrono::system_clock::time_point 시각) {
@@ -95,25 +83,27 @@ std::string 접속기록행(const 기록행& 행, std::chrono::system_clock::tim
   // Without the lock two tasks starting a new file could both see it empty
   // and both write the header line.
   static std::mutex 머리잠금;
-  const fs::path 파일(경로);
+  const fs::path 파일 = 경로로(경로);
   std::error_code 오;
   if (파일.has_parent_path()) {
     fs::create_directories(파일.parent_path(), 오);
-    if (오) return 오류만들기("mkdir %s: %s", 파일.parent_path().c_str(), 오.message().c_str());
+    if (오)
+      return 오류만들기("mkdir %s: %s", 경로문(파일.parent_path()).c_str(), 오.message().c_str());
   }
   std::lock_guard 잠금(머리잠금);
-  struct stat 상태 {};
-  const bool 머리필요 = ::stat(경로.c_str(), &상태) != 0 || 상태.st_size == 0;
-  const int fd = ::open(경로.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return 시스템오류("open", 경로);
+  const auto 크기 = fs::file_size(파일, 오);
+  const bool 머리필요 = 오 || 크기 == 0;
+  // Append mode: every write lands at the end, whoever else appends.
+  std::ofstream 출력(파일, std::ios::binary | std::ios::app);
+  if (!출력) return 시스템오류("open", 경로);
   std::string 쓸것;
   if (머리필요) 쓸것 = std::string(접속기록머리줄) + "\n";
   쓸것 += 줄;
   쓸것 += '\n';
-  const bool 됨 = 모두쓰기(fd, 쓸것);
-  const 오류 쓰기오류 = 됨 ? 오류{} : 시스템오류("write", 경로);
-  ::close(fd);
-  return 쓰기오류;
+  출력.write(쓸것.data(), static_cast<std::streamsize>(쓸것.size()));
+  출력.close();
+  if (!출력) return 시스템오류("write", 경로);
+  return {};
 }
 
 }  // namespace kelvra

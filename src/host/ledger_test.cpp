@@ -103,13 +103,15 @@ TEST(ConnectionLog, WriteErrorIsReported) {
 TEST(ConnectionLog, DefaultPathUnderLocalAppData) {
   const char* 이전 = std::getenv("LOCALAPPDATA");
   const std::string 보관 = 이전 ? 이전 : "";
-  setenv("LOCALAPPDATA", "/tmp/u/AppData/Local", 1);
-  EXPECT_EQ(접속기록경로(""), "/tmp/u/AppData/Local/켈브라원격지원/접속기록.psv");
+  시험::환경바꾸기("LOCALAPPDATA", "/tmp/u/AppData/Local");
+  const std::string 구분(1, static_cast<char>(std::filesystem::path::preferred_separator));
+  EXPECT_EQ(접속기록경로(""),
+            "/tmp/u/AppData/Local" + 구분 + "켈브라원격지원" + 구분 + "접속기록.psv");
   EXPECT_EQ(접속기록경로("x/y.psv"), "x/y.psv");
   if (이전) {
-    setenv("LOCALAPPDATA", 보관.c_str(), 1);
+    시험::환경바꾸기("LOCALAPPDATA", 보관.c_str());
   } else {
-    unsetenv("LOCALAPPDATA");
+    시험::환경지우기("LOCALAPPDATA");
   }
 }
 
@@ -147,7 +149,11 @@ TEST(DeviceInfo, InterfaceListRules) {
 
 TEST(DeviceInfo, ThisMachine) {
   const 기기정보 정보 = 내기기정보();
+#ifdef _WIN32
+  EXPECT_EQ(정보.OS, "windows/amd64");
+#else
   EXPECT_EQ(정보.OS, "linux/amd64");
+#endif
   EXPECT_FALSE(정보.이름.empty());
 }
 

@@ -1,9 +1,8 @@
 #include "lan/direct.h"
 
-#include <openssl/crypto.h>
-
 #include <algorithm>
 
+#include "platform/crypto.h"
 #include "v3/v3chain.h"
 
 namespace kelvra {
@@ -74,7 +73,7 @@ std::string 악수줄(std::string_view 방, std::string_view 토큰, std::string
 bool 응답줄맞나(std::string_view 줄, std::string_view 기대응답) {
   const auto 칸 = 공백으로나누기(끝CR제거(줄));
   if (칸.size() != 2 || 칸[0] != "OK3" || 칸[1].size() != 기대응답.size()) return false;
-  return CRYPTO_memcmp(칸[1].data(), 기대응답.data(), 기대응답.size()) == 0;
+  return 상수시간같음(바이트로(칸[1]), 바이트로(기대응답));
 }
 
 직결연결::직결연결(TCP연결포인터 c, std::unique_ptr<버퍼읽개> br)

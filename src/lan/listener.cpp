@@ -1,11 +1,10 @@
 #include "lan/listener.h"
 
-#include <openssl/crypto.h>
-
 #include <cctype>
 
 #include "common/text.h"
 #include "lan/endpoints.h"
+#include "platform/crypto.h"
 #include "v3/v3chain.h"
 
 namespace kelvra {
@@ -71,7 +70,7 @@ std::pair<std::string, std::string> 악수줄검사(std::string_view 줄, const 
   if (토큰.size() != 32 || 증명.size() != 64) return {"", "길이"};
   if (!십육진인가(토큰)) return {"", "토큰 형식"};
   const std::string 기대 = 악수증명(키, 방, 토큰);
-  if (CRYPTO_memcmp(기대.data(), 소문자로(증명).data(), 기대.size()) != 0) {
+  if (!상수시간같음(바이트로(기대), 바이트로(소문자로(증명)))) {
     return {"", "HMAC 불일치"};
   }
   return {std::string(토큰), ""};

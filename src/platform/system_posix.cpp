@@ -16,16 +16,6 @@ std::string 호스트이름() {
 
 const char* 시스템이름() { return "linux"; }
 
-const char* 프로세서이름() {
-#if defined(__x86_64__)
-  return "amd64";
-#elif defined(__aarch64__)
-  return "arm64";
-#else
-  return "unknown";
-#endif
-}
-
 namespace {
 sigset_t 받을신호들() {
   sigset_t 집합;

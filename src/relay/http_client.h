@@ -1,16 +1,15 @@
-// HTTP클라이언트: the HTTP(S) transport of the relay client, over libcurl.
+// HTTP클라이언트: the HTTP(S) transport of the relay client: libcurl on Linux
+// (http_client_curl.cpp), WinHTTP on Windows (http_client_windows.cpp).
 //
-// One client serves any number of threads at once. Each request borrows an easy
-// handle from a small pool; the handles share one connection cache, DNS cache
-// and TLS session cache, so connections are reused across requests and
-// threads. The pool lock is held only to borrow and return a handle, never
-// while a request runs.
+// One client serves any number of threads at once and reuses connections
+// across requests and threads; no lock is held while a request runs.
 //
-// Server certificates are verified against the system trust store, or against
-// the bundle named by SSL_CERT_FILE (and the folder SSL_CERT_DIR) when set.
-// The usual proxy variables (https_proxy, http_proxy, all_proxy, no_proxy) are
-// honoured; loopback addresses never go through a proxy. Redirects are not
-// followed.
+// Server certificates are verified against the system trust store (on Linux
+// the bundle named by SSL_CERT_FILE and the folder SSL_CERT_DIR replace it
+// when set). The usual proxy variables (https_proxy, http_proxy, all_proxy,
+// no_proxy) are honoured; on Windows, without them, the system's proxy
+// settings apply. Loopback addresses never go through a proxy. Redirects are
+// not followed.
 #pragma once
 
 #include <chrono>
@@ -34,6 +33,10 @@ using 머리맵 = std::map<std::string, std::vector<std::string>>;
 // "-", lower case elsewhere. A name with characters outside a header token is
 // returned unchanged.
 std::string 머리이름정규(std::string_view 이름);
+
+// Adds one received header line ("Name: value", white space trimmed) to 머리;
+// status lines and lines without ":" are skipped.
+void 머리줄더하기(머리맵& 머리, std::string_view 줄);
 
 struct HTTP요청 {
   std::string 방법;
@@ -67,6 +70,10 @@ class HTTP클라이언트 {
   std::pair<HTTP결과, 오류> 보내기(const HTTP요청& 요청);
 
  private:
+  // The system's own check of an address that passed the portable checks: it
+  // parses, the scheme is http or https, and it names a host.
+  static 오류 주소검사(std::string_view 주소);
+
   struct 내부;
   std::unique_ptr<내부> 내_;
 };

@@ -1,3 +1,4 @@
+#include "common/paths.h"
 #include "testtools/toolcommon.h"
 
 #include <cstdlib>
@@ -18,7 +19,7 @@ namespace kelvra {
 
 오류 폴더만들기(const std::string& 폴더) {
   std::error_code ec;
-  std::filesystem::create_directories(폴더, ec);
+  std::filesystem::create_directories(경로로(폴더), ec);
   if (ec) return 오류(형식("mkdir %s: %s", 폴더.c_str(), ec.message().c_str()));
   return {};
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/paths.h"
 #include "capture/png.h"
 #include "common/text.h"
 #include "console/console.h"
@@ -267,7 +268,7 @@ void v3뷰어::저장() {
     상태 = 현재;
   }
   if (!상태) return;
-  std::ofstream 파일(std::filesystem::path(cfg.Out) / 최종파일, std::ios::binary | std::ios::trunc);
+  std::ofstream 파일(경로로(cfg.Out) / 최종파일, std::ios::binary | std::ios::trunc);
   if (!파일) return;
   const int 팔레트형 = 상태->팔 == 216 ? 팔레트216형 : 팔레트64형;
   const auto [png, 오] = PNG인코딩(색인그림(상태->색, 상태->폭, 상태->높이, 팔레트형));

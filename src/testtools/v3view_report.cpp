@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/paths.h"
 #include "common/text.h"
 #include "common/timefmt.h"
 #include "console/console.h"
@@ -97,7 +98,7 @@ std::string 보고행(const 보고수치& 수, std::string_view 시각문, std::
 }
 
 void 보고파일쓰기(const std::string& 파일, std::string_view 행) {
-  const fs::path 경로(파일);
+  const fs::path 경로 = 경로로(파일);
   std::error_code ec;
   if (경로.has_parent_path()) fs::create_directories(경로.parent_path(), ec);
   const bool 새파일 = !fs::exists(경로, ec) || fs::file_size(경로, ec) == 0;

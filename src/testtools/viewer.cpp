@@ -1,12 +1,12 @@
-#include <openssl/sha.h>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
+#include "common/paths.h"
 #include "common/text.h"
 #include "console/console.h"
+#include "platform/crypto.h"
 #include "relay/protocol.h"
 #include "relay/relay.h"
 #include "testtools/runners.h"
@@ -29,17 +29,14 @@ std::string 본문글(const 바이트열& 몸) { return 문자열로(몸); }
 
 bool 같은본문(const 바이트열& 가, const 바이트열& 나) {
   if (가.size() != 나.size()) return false;
-  unsigned char 가해시[SHA256_DIGEST_LENGTH], 나해시[SHA256_DIGEST_LENGTH];
-  SHA256(가.data(), 가.size(), 가해시);
-  SHA256(나.data(), 나.size(), 나해시);
-  return std::equal(std::begin(가해시), std::end(가해시), std::begin(나해시));
+  return sha256요약(가) == sha256요약(나);
 }
 
 오류 프레임쓰기(const fs::path& 경로, const 바이트열& 내용) {
   std::ofstream 파일(경로, std::ios::binary | std::ios::trunc);
   파일.write(reinterpret_cast<const char*>(내용.data()), static_cast<std::streamsize>(내용.size()));
   파일.close();
-  if (!파일) return 오류(형식("open %s: 쓰지 못했습니다", 경로.string().c_str()));
+  if (!파일) return 오류(형식("open %s: 쓰지 못했습니다", 경로문(경로).c_str()));
   std::error_code ec;
   fs::permissions(경로,
                   fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
@@ -120,7 +117,7 @@ std::pair<수신기록, 오류> 프레임받기(릴레이& 릴, int64_t 목표, 
   콘솔줄(형식("입장 200 · 티어 %s", 릴->티어().c_str()));
 
   const int64_t 목표 = cfg.Frames < 1 ? 기본목표 : cfg.Frames;
-  const auto [기록, 수신오] = 프레임받기(*릴, 목표, cfg.Out);
+  const auto [기록, 수신오] = 프레임받기(*릴, 목표, 경로로(cfg.Out));
   if (수신오) return 수신오;
   콘솔줄(형식("프레임 수신 %lld · 손상 %lld", static_cast<long long>(기록.받음),
               static_cast<long long>(기록.손상)));

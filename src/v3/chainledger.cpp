@@ -1,12 +1,12 @@
 #include "v3/chainledger.h"
 
-#include <openssl/sha.h>
-
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 
+#include "common/paths.h"
 #include "common/timefmt.h"
+#include "platform/crypto.h"
 #include "platform/folders.h"
 
 namespace kelvra {
@@ -14,16 +14,6 @@ namespace kelvra {
 namespace fs = std::filesystem;
 
 namespace {
-
-// UTF-8 text to a path that keeps non-ASCII names on every system.
-fs::path 경로로(std::string_view 문) {
-  return fs::path(std::u8string(reinterpret_cast<const char8_t*>(문.data()), 문.size()));
-}
-
-std::string 경로문(const fs::path& 경로) {
-  const std::u8string u = 경로.u8string();
-  return std::string(reinterpret_cast<const char*>(u.data()), u.size());
-}
 
 // A ledger file name: a date of eight digits, "-", and ".psv" at the end.
 bool 장부파일이름인가(std::string_view 이름) {
@@ -38,9 +28,8 @@ std::string 장부디렉토리(std::string_view 설정폴더, std::string_view /
 }
 
 std::string c해시16(바이트뷰 본체) {
-  uint8_t 요약[SHA256_DIGEST_LENGTH];
-  SHA256(본체.data(), 본체.size(), 요약);
-  return 십육진(바이트뷰(요약, 8));
+  const 요약256 요약 = sha256요약(본체);
+  return 십육진(바이트뷰(요약).first(8));
 }
 
 std::string 장부행(std::string_view 구분, int64_t n, int64_t 밀리초, int64_t 본체길이,

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -17,7 +18,6 @@ namespace kelvra {
 namespace {
 
 namespace fs = std::filesystem;
-using ::testing::MatchesRegex;
 
 std::string 읽기(const fs::path& 경로) {
   std::ifstream 입력(경로, std::ios::binary);
@@ -60,9 +60,12 @@ TEST(ChainLedger, SameDayReopenAppendsWithoutSecondHeader) {
   장부->쓰기("행2");
   const auto 줄 = 줄들(읽기(경로로(첫경로)));
   ASSERT_EQ(줄.size(), 4u);
-  EXPECT_THAT(줄[0], MatchesRegex("#xrv3-장부\\|판1\\|ab12cd34ef56\\|host\\|"
-                                  "[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}"
-                                  "(Z|[+-][0-9]{2}:[0-9]{2})"));
+  // std::regex: GoogleTest's own expressions on Windows know no classes or counts.
+  EXPECT_TRUE(
+      std::regex_match(줄[0], std::regex("#xrv3-장부\\|판1\\|ab12cd34ef56\\|host\\|"
+                                         "[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}"
+                                         "(Z|[+-][0-9]{2}:[0-9]{2})")))
+      << 줄[0];
   EXPECT_EQ(줄[1], "구분|n|시각ms|c_len|c_sha16|h_n|판정");
   EXPECT_EQ(줄[2], "행1");
   EXPECT_EQ(줄[3], "행2");
@@ -132,17 +135,17 @@ class 환경바꾸기 {
     const char* 이전 = std::getenv(이름);
     보관_.push_back({이름, 이전 != nullptr, 이전 ? 이전 : ""});
     if (값) {
-      setenv(이름, 값, 1);
+      시험::환경바꾸기(이름, 값);
     } else {
-      unsetenv(이름);
+      시험::환경지우기(이름);
     }
   }
   ~환경바꾸기() {
     for (auto it = 보관_.rbegin(); it != 보관_.rend(); ++it) {
       if (it->있었음) {
-        setenv(it->이름.c_str(), it->값.c_str(), 1);
+        시험::환경바꾸기(it->이름.c_str(), it->값.c_str());
       } else {
-        unsetenv(it->이름.c_str());
+        시험::환경지우기(it->이름.c_str());
       }
     }
   }
@@ -156,17 +159,33 @@ class 환경바꾸기 {
   std::vector<항목> 보관_;
 };
 
+// The variable that names each system's configuration folder, the fallback
+// when LOCALAPPDATA is empty.
+#ifdef _WIN32
+constexpr char 설정폴더변수[] = "APPDATA";
+#else
+constexpr char 설정폴더변수[] = "XDG_CONFIG_HOME";
+#endif
+
+// 폴더 + "/KelvraRemote/장부" with the system's separator.
+std::string 장부아래(const std::string& 폴더) {
+  const std::string 구분(1, static_cast<char>(std::filesystem::path::preferred_separator));
+  return 폴더 + 구분 + "KelvraRemote" + 구분 + "장부";
+}
+
 TEST(ChainLedger, DefaultFolderUnderLocalAppDataElseConfigFolder) {
   환경바꾸기 환경;
   환경.설정("LOCALAPPDATA", "/home/u/AppData/Local");
-  환경.설정("XDG_CONFIG_HOME", "/home/u/.cfg");
-  EXPECT_EQ(장부디렉토리("", "host"), "/home/u/AppData/Local/KelvraRemote/장부");
+  환경.설정(설정폴더변수, "/home/u/.cfg");
+  EXPECT_EQ(장부디렉토리("", "host"), 장부아래("/home/u/AppData/Local"));
   EXPECT_EQ(장부디렉토리("/설정/폴더", "view"), "/설정/폴더");
   환경.설정("LOCALAPPDATA", "");
-  EXPECT_EQ(장부디렉토리("", "view"), "/home/u/.cfg/KelvraRemote/장부");
+  EXPECT_EQ(장부디렉토리("", "view"), 장부아래("/home/u/.cfg"));
+#ifndef _WIN32
   환경.설정("XDG_CONFIG_HOME", nullptr);
   환경.설정("HOME", "/home/u");
-  EXPECT_EQ(장부디렉토리("", "host"), "/home/u/.config/KelvraRemote/장부");
+  EXPECT_EQ(장부디렉토리("", "host"), 장부아래("/home/u/.config"));
+#endif
 }
 
 TEST(ChainLedger, OpeningRemovesOnlyOldLedgerFiles) {
@@ -183,8 +202,10 @@ TEST(ChainLedger, OpeningRemovesOnlyOldLedgerFiles) {
   const auto 텍스트 = 파일만들기("20200101-otherroom123-host.txt", 8);
   const auto 최근 = 파일만들기("20200107-otherroom123-view.psv", 6);
   fs::create_directory(폴더.경로() / "20200101-folder.psv");
+  // The Windows C library cannot date a folder back; there the folder is new.
+  std::error_code 무시;
   fs::last_write_time(폴더.경로() / "20200101-folder.psv",
-                      std::chrono::file_clock::from_sys(지금 - std::chrono::days(8)));
+                      std::chrono::file_clock::from_sys(지금 - std::chrono::days(8)), 무시);
 
   auto 장부 = 사슬장부열기(폴더.경로().string(), "ab12cd34ef56", "host", 지금);
   EXPECT_FALSE(fs::exists(오래된));

@@ -1,10 +1,9 @@
 #include "v3/v3chain.h"
 
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
-
 #include <algorithm>
 #include <memory>
+
+#include "platform/crypto.h"
 
 namespace kelvra {
 
@@ -19,13 +18,7 @@ std::string 표지문(std::string_view 표지, std::string_view 방, std::string
 
 }  // namespace
 
-사슬값 hmac256(바이트뷰 키, std::string_view 문) {
-  사슬값 결과{};
-  unsigned int 길이 = 0;
-  HMAC(EVP_sha256(), 키.data(), static_cast<int>(키.size()),
-       reinterpret_cast<const unsigned char*>(문.data()), 문.size(), 결과.data(), &길이);
-  return 결과;
-}
+사슬값 hmac256(바이트뷰 키, std::string_view 문) { return hmac256요약(키, 바이트로(문)); }
 
 사슬값 사슬기점(const 방키& 키, std::string_view 방) {
   std::string 문(사슬표지);
@@ -33,16 +26,7 @@ std::string 표지문(std::string_view 표지, std::string_view 방, std::string
   return hmac256(키, 문);
 }
 
-사슬값 사슬다음(const 사슬값& 값, 바이트뷰 본체) {
-  사슬값 결과{};
-  const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> 문맥(EVP_MD_CTX_new(),
-                                                                     EVP_MD_CTX_free);
-  EVP_DigestInit_ex(문맥.get(), EVP_sha256(), nullptr);
-  EVP_DigestUpdate(문맥.get(), 값.data(), 값.size());
-  EVP_DigestUpdate(문맥.get(), 본체.data(), 본체.size());
-  EVP_DigestFinal_ex(문맥.get(), 결과.data(), nullptr);
-  return 결과;
-}
+사슬값 사슬다음(const 사슬값& 값, 바이트뷰 본체) { return sha256요약({값, 본체}); }
 
 사슬값 사슬재기점(const 방키& 키, std::string_view 방, int64_t n) {
   return hmac256(키, 표지문(재기점표지, 방, std::to_string(n)));

@@ -22,7 +22,7 @@ fs::path 전체말뭉치폴더() {
 RGBA그림 PNG읽기(const fs::path& 경로) {
   png_image 그림정보{};
   그림정보.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&그림정보, 경로.c_str())) {
+  if (!png_image_begin_read_from_file(&그림정보, 경로.string().c_str())) {
     throw std::runtime_error("PNG 읽기 실패: " + 경로.string());
   }
   그림정보.format = PNG_FORMAT_RGBA;

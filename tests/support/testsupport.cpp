@@ -9,30 +9,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace kelvra::시험 {
 
 namespace fs = std::filesystem;
-
-임시폴더::임시폴더() {
-  std::string 틀 = (fs::temp_directory_path() / "kelvra-test-XXXXXX").string();
-  if (!mkdtemp(틀.data())) throw std::runtime_error("mkdtemp failed");
-  경로_ = 틀;
-}
-
-임시폴더::~임시폴더() {
-  std::error_code 무시;
-  fs::remove_all(경로_, 무시);
-}
-
-std::string 파일내용(const fs::path& 경로) {
-  std::ifstream 입력(경로, std::ios::binary);
-  std::stringstream 내용;
-  내용 << 입력.rdbuf();
-  return 내용.str();
-}
 
 실행결과 실행하기(const std::vector<std::string>& 명령, const std::string& 입력) {
   배경프로세스 p(명령, {}, 입력);

@@ -10,6 +10,11 @@
 
 namespace kelvra::시험 {
 
+// Sets or removes an environment variable of this process (the Windows C
+// library has no setenv).
+void 환경바꾸기(const char* 이름, const char* 값);
+void 환경지우기(const char* 이름);
+
 // A fresh folder under the system's temporary folder, removed with its
 // contents when the object goes.
 class 임시폴더 {

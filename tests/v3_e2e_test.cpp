@@ -268,7 +268,9 @@ TEST_F(V3Run, LegacyHostMakesTheViewerFallBack) {
   EXPECT_FALSE(fs::exists(보고경로())) << "the fall-back writes no report row";
 }
 
-// One screen body altered on the relay fails the run as damage.
+// Screen bodies altered on the relay fail the run as damage. Every screen
+// after the lock is altered: the relay keeps only the latest screen, so a
+// single altered one may be replaced before the viewer fetches it.
 TEST_F(V3Run, AlteredScreenOnTheRelayFailsTheRunAsDamage) {
   auto 호스트 = 호스트시작({});
   std::thread 고장([&] {
@@ -276,14 +278,14 @@ TEST_F(V3Run, AlteredScreenOnTheRelayFailsTheRunAsDamage) {
     if (호스트->줄기다리기("[v3] 뷰어 에포크 잠금", 30).empty()) return;
     삽입고장 한바이트;
     한바이트.위치 = 20;
+    한바이트.횟수 = 100000;
     relay->서버()->방들().삽입걸기(한바이트);
   });
-  const auto r = 뷰어("relay", 1, {"-cmds", "2", "-frames", "6"});
+  const auto r = 뷰어("relay", 1, {"-cmds", "0", "-frames", "1000", "-hold", "6"});
   고장.join();
   EXPECT_EQ(r.상태, 1) << r.표준출력;
-  EXPECT_NE(r.표준오류.find("오류: 손상 감지: 개봉실패 1 지문불일치 0 사슬불일치 0"),
-            std::string::npos)
-      << r.표준오류;
+  EXPECT_NE(r.표준오류.find("오류: 손상 감지: 개봉실패 "), std::string::npos) << r.표준오류;
+  EXPECT_NE(r.표준오류.find(" 지문불일치 0 사슬불일치 0"), std::string::npos) << r.표준오류;
 }
 
 }  // namespace

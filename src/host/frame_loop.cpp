@@ -58,6 +58,13 @@ std::pair<RGBA그림, 오류> 호스트::화면원본(bool 같은시험이미지
   return {시험이미지(static_cast<int>(++nTest)), {}};
 }
 
+캡처결과 호스트::화면채우기(RGBA그림& 그림) {
+  std::lock_guard 잠금(화면잠금);
+  if (!cfg.시험이미지) return 캡처해넣기(그림);
+  그림 = 시험이미지(static_cast<int>(++nTest));
+  return {};
+}
+
 커서정보 호스트::커서값() {
   std::lock_guard 잠금(화면잠금);
   return 커서읽기();

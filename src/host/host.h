@@ -116,6 +116,8 @@ struct 호스트 {
   // The screen, or the next test image (the same one again when asked), and
   // the cursor; one caller at a time goes to the capture.
   std::pair<RGBA그림, 오류> 화면원본(bool 같은시험이미지 = false);
+  // The screen or the next test image into 그림 (see 캡처해넣기).
+  캡처결과 화면채우기(RGBA그림& 그림);
   커서정보 커서값();
 
   // Connection log rows; they never fail towards the caller.

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/paths.h"
 #include "console/console.h"
 #include "input/inject.h"
 #include "relay/base64.h"
@@ -240,9 +241,11 @@ class V3HostTest : public testing::Test {
     if (s) s->닫기();
     s.reset();
     설정 cfg;
-    cfg.LedgerDir = (폴더.경로() / "장부").string();
+    // UTF-8 texts, as the program keeps its paths: the narrow forms of
+    // std::filesystem use the system code page on Windows.
+    cfg.LedgerDir = 경로문(폴더.경로() / 경로로("장부"));
     h = std::make_unique<호스트>(cfg, 릴레이만들기("http://127.0.0.1:9", 코드생성()));
-    h->기록경로 = (폴더.경로() / "접속기록.psv").string();
+    h->기록경로 = 경로문(폴더.경로() / 경로로("접속기록.psv"));
     auto 중계 = std::make_unique<가짜중계>();
     릴레이 = 중계.get();
     v3선택 선택;
@@ -300,8 +303,8 @@ class V3HostTest : public testing::Test {
     }
     return 결과;
   }
-  std::string 파일글(const std::filesystem::path& 경로) {
-    std::ifstream 입력(경로);
+  std::string 파일글(const std::string& 경로) {
+    std::ifstream 입력(경로로(경로));
     std::stringstream 글;
     글 << 입력.rdbuf();
     return 글.str();

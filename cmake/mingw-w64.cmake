@@ -29,9 +29,8 @@ set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 # Static linking needs the private dependencies too (libpng's zlib).
 set(PKG_CONFIG_ARGN --static CACHE STRING "Arguments for pkg-config")
 
-# One self-contained program: static libraries only (never a DLL's import
-# library), and the compiler's own runtime linked in statically.
-set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
+# One self-contained program: the compiler's own runtime linked in statically
+# (the top CMakeLists.txt keeps library searches to static libraries).
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 # The program users download carries no symbol tables.
 set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")

@@ -14,6 +14,17 @@ cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmak
   -DCMAKE_CROSSCOMPILING_EMULATOR=$wine >/dev/null
 cmake --build build-windows -j "$jobs"
 
+# The program must start on a bare Windows: it may import the system's DLLs
+# only (a library found as a DLL import library would add its DLL).
+exe=build-windows/src/entry/kelvra-remote-host.exe
+allowed="bcrypt.dll crypt32.dll gdi32.dll iphlpapi.dll kernel32.dll msvcrt.dll user32.dll winhttp.dll ws2_32.dll"
+for dll in $(x86_64-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/ {print tolower($3)}'); do
+  case " $allowed " in
+    *" $dll "*) ;;
+    *) echo "$exe imports $dll, which is not a system DLL" >&2; exit 1 ;;
+  esac
+done
+
 # A private Wine prefix, made once (about 20 s) and kept between runs; one
 # wineserver serves every program of the run; a private X display that Wine
 # draws to (the GDI capture test needs a screen).

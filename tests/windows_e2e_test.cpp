@@ -226,6 +226,65 @@ TEST_F(WindowsHost, TestImageToTheLegacyViewerAndCtrlCClosesTheRoom) {
   EXPECT_EQ(기록사건들(와인접속기록()), (std::vector<std::string>{"사건", "시작", "입장", "끝"}));
 }
 
+// The line of a viewer's output that starts with 앞, "" without one.
+std::string 줄찾기(const std::string& 출력, const std::string& 앞) {
+  const size_t 시작 = 출력.find(앞);
+  if (시작 == std::string::npos) return "";
+  return 출력.substr(시작, 출력.find('\n', 시작) - 시작);
+}
+
+// One host on the test image serves the v3 test viewer twice, over the relay
+// and then over a direct loopback connection to its Winsock listener: both
+// runs succeed with every command confirmed and every check clean.
+TEST_F(WindowsHost, TestImageToTheV3ViewerOverTheRelayAndDirect) {
+  auto 호스트 = 호스트시작({"-test-image", "-code", 코드, "-lan-loopback", "-hold", "180"});
+  ASSERT_FALSE(호스트->줄기다리기("접속 기록: ", 60).empty())
+      << 호스트->표준출력() << 호스트->표준오류();
+  for (const auto& [경로, 표지] : {std::pair{"relay", "릴레이"}, std::pair{"direct", "직결"}}) {
+    시험::배경프로세스 뷰어({시험::빌드경로("src/entry/kelvra-remote-host").string(),
+                             "-mode",
+                             "view",
+                             "-origin",
+                             relay_->origin(),
+                             "-code",
+                             코드,
+                             "-path",
+                             경로,
+                             "-lan-loopback",
+                             "-out",
+                             (폴더_.경로() / 경로).string(),
+                             "-ledger-dir",
+                             (폴더_.경로() / "ledger").string(),
+                             "-hold",
+                             "60",
+                             "-cmds",
+                             "4",
+                             "-keyreq",
+                             "1",
+                             "-frames",
+                             "6"},
+                            {"KELVRA_REVIEW_ID=reviewer", "KELVRA_REVIEW_PW=secret"});
+    ASSERT_EQ(뷰어.끝기다리기(90), 0) << 뷰어.표준출력() << 뷰어.표준오류() << 호스트->표준출력();
+    const std::string 결과 = 줄찾기(뷰어.표준출력(), "v3 결과 · 경로 ");
+    EXPECT_EQ(결과.find(std::string("v3 결과 · 경로 ") + 표지 + " · "), 0u) << 뷰어.표준출력();
+    for (const char* 조각 :
+         {" · 명령 4/4 확인 · ", " · 개봉실패 0 · ", "검사 0불일치 · 키프레임"}) {
+      EXPECT_NE(결과.find(조각), std::string::npos) << 조각 << "\n" << 결과;
+    }
+    EXPECT_TRUE(fs::exists(폴더_.경로() / 경로 / "v3-최종.png")) << 경로;
+  }
+  EXPECT_FALSE(호스트->줄기다리기("[v3] 직결 전환 (정방향) 127.0.0.1:", 10).empty())
+      << 호스트->표준출력();
+
+  // The viewer's commands end with an injected Ctrl+C, and the host takes a
+  // Ctrl+C within 2 s of one for the injected key, not for its user.
+  std::this_thread::sleep_for(2500ms);
+  호스트->신호보내기(SIGINT);
+  EXPECT_EQ(호스트->끝기다리기(30), 0) << 호스트->표준오류();
+  EXPECT_NE(호스트->표준출력().find("방을 닫았습니다 (200)"), std::string::npos)
+      << 호스트->표준출력();
+}
+
 TEST_F(WindowsHost, ProbeModeSendsBodiesThroughWinHttpUnchanged) {
   auto 탐침 =
       호스트시작({"-mode", "probe"}, {"KELVRA_REVIEW_ID=reviewer", "KELVRA_REVIEW_PW=secret"});

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "common/pool.h"
 #include "v3/screen_pixels.h"
 #include "v3/screen_tiles.h"
 #include "v3/v3codec.h"
@@ -259,26 +261,30 @@ int 화면부호기::델타(바이트뷰 기준, 바이트뷰 새, int 폭, int 
 
 namespace {
 
-// Callers without an encoder of their own share one per thread.
-화면부호기& 스레드부호기() {
-  thread_local 화면부호기 부호기;
-  return 부호기;
+// Callers without an encoder of their own borrow a kept one.
+객체풀<화면부호기>& 부호기들() {
+  static 객체풀<화면부호기> 풀([] { return std::make_unique<화면부호기>(); });
+  return 풀;
 }
 
 }  // namespace
 
 키프레임결과 키프레임인코드(바이트뷰 색, int 폭, int 높이, bool 압축허용, 화면머리 머리) {
-  키프레임결과 결과;
-  결과.머리 = 스레드부호기().키프레임(색, 폭, 높이, 압축허용, std::move(머리), 결과.메시지);
-  return 결과;
+  return 부호기들().빌려쓰기([&](화면부호기* 부호기) {
+    키프레임결과 결과;
+    결과.머리 = 부호기->키프레임(색, 폭, 높이, 압축허용, std::move(머리), 결과.메시지);
+    return 결과;
+  });
 }
 
 델타결과 델타인코드(바이트뷰 기준, 바이트뷰 새, int 폭, int 높이, int 타일, 화면머리 머리,
                     int 팔크기, bool 압축허용) {
-  델타결과 결과;
-  결과.바뀐타일 =
-      스레드부호기().델타(기준, 새, 폭, 높이, 타일, std::move(머리), 팔크기, 압축허용, 결과.메시지);
-  return 결과;
+  return 부호기들().빌려쓰기([&](화면부호기* 부호기) {
+    델타결과 결과;
+    결과.바뀐타일 =
+        부호기->델타(기준, 새, 폭, 높이, 타일, std::move(머리), 팔크기, 압축허용, 결과.메시지);
+    return 결과;
+  });
 }
 
 화면해석결과 화면해석(바이트뷰 메시지) {

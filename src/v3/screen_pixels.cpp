@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "common/pool.h"
 #include "v3/v3codec.h"
 
 namespace kelvra {
@@ -18,11 +19,13 @@ struct 압축기해제 {
   void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
 };
 
-// A level-9 compressor per thread: allocating one costs more than a small delta.
-libdeflate_compressor* 압축기() {
-  thread_local std::unique_ptr<libdeflate_compressor, 압축기해제> 압축기{
-      libdeflate_alloc_compressor(압축수준)};
-  return 압축기.get();
+// Level-9 compressors kept between calls: allocating one costs more than
+// compressing a small delta.
+객체풀<libdeflate_compressor, 압축기해제>& 압축기들() {
+  static 객체풀<libdeflate_compressor, 압축기해제> 풀([] {
+    return 객체풀<libdeflate_compressor, 압축기해제>::포인터(libdeflate_alloc_compressor(압축수준));
+  });
+  return 풀;
 }
 
 오류 풀기오류(const z_stream& 흐름, const char* 기본) {
@@ -32,9 +35,10 @@ libdeflate_compressor* 압축기() {
 }  // namespace
 
 size_t DEFLATE압축(바이트뷰 흐름, std::span<uint8_t> 출력) {
-  libdeflate_compressor* c = 압축기();
-  if (c == nullptr) return 0;
-  return libdeflate_deflate_compress(c, 흐름.data(), 흐름.size(), 출력.data(), 출력.size());
+  return 압축기들().빌려쓰기([&](libdeflate_compressor* c) -> size_t {
+    if (c == nullptr) return 0;
+    return libdeflate_deflate_compress(c, 흐름.data(), 흐름.size(), 출력.data(), 출력.size());
+  });
 }
 
 화소부분 화소압축(바이트뷰 흐름, bool 허용, 바이트열& 작업) {

@@ -17,9 +17,10 @@ cmake --build build-windows -j "$jobs"
 # The program must start on a bare Windows: it may import the system's DLLs
 # only (a library found as a DLL import library would add its DLL).
 exe=build-windows/src/entry/kelvra-remote-host.exe
-allowed="bcrypt.dll crypt32.dll gdi32.dll iphlpapi.dll kernel32.dll msvcrt.dll user32.dll winhttp.dll ws2_32.dll"
+allowed=" bcrypt.dll crypt32.dll gdi32.dll iphlpapi.dll kernel32.dll msvcrt.dll shell32.dll "
+allowed+="user32.dll winhttp.dll ws2_32.dll "
 for dll in $(x86_64-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/ {print tolower($3)}'); do
-  case " $allowed " in
+  case "$allowed" in
     *" $dll "*) ;;
     *) echo "$exe imports $dll, which is not a system DLL" >&2; exit 1 ;;
   esac

@@ -16,6 +16,7 @@
 #include <turbojpeg.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -235,10 +236,16 @@ std::string 줄찾기(const std::string& 출력, const std::string& 앞) {
 
 // One host on the test image serves the v3 test viewer twice, over the relay
 // and then over a direct loopback connection to its Winsock listener: both
-// runs succeed with every command confirmed and every check clean.
+// runs succeed with every command confirmed and every check clean. The
+// connection log goes to a folder with a Korean name given on the command
+// line (Wine's Z: drive is the Linux root).
 TEST_F(WindowsHost, TestImageToTheV3ViewerOverTheRelayAndDirect) {
-  auto 호스트 = 호스트시작({"-test-image", "-code", 코드, "-lan-loopback", "-hold", "180"});
-  ASSERT_FALSE(호스트->줄기다리기("접속 기록: ", 60).empty())
+  const fs::path 기록 = 폴더_.경로() / fs::path(u8"기록") / fs::path(u8"접속기록.psv");
+  const std::string 윈도우기록 = "Z:" + 기록.string();
+  auto 호스트 = 호스트시작(
+      {"-test-image", "-code", 코드, "-lan-loopback", "-hold", "180", "-log", 윈도우기록});
+  EXPECT_NE(호스트->줄기다리기("접속 기록: ", 60).find("접속 기록: " + 윈도우기록),
+            std::string::npos)
       << 호스트->표준출력() << 호스트->표준오류();
   for (const auto& [경로, 표지] : {std::pair{"relay", "릴레이"}, std::pair{"direct", "직결"}}) {
     시험::배경프로세스 뷰어({시험::빌드경로("src/entry/kelvra-remote-host").string(),
@@ -283,6 +290,8 @@ TEST_F(WindowsHost, TestImageToTheV3ViewerOverTheRelayAndDirect) {
   EXPECT_EQ(호스트->끝기다리기(30), 0) << 호스트->표준오류();
   EXPECT_NE(호스트->표준출력().find("방을 닫았습니다 (200)"), std::string::npos)
       << 호스트->표준출력();
+  const auto 사건들 = 기록사건들(기록);
+  EXPECT_NE(std::find(사건들.begin(), 사건들.end(), "직결전환"), 사건들.end());
 }
 
 TEST_F(WindowsHost, ProbeModeSendsBodiesThroughWinHttpUnchanged) {

@@ -45,7 +45,7 @@ int 시작(int argc, char** argv) {
   const 설정 기본 = 기본설정();
   설정 cfg = 기본;
   bool 버전보기 = false;
-  const std::vector<std::string> 인자(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const std::vector<std::string> 인자 = 명령줄인자(argc, argv);
   const 해석결과 해석 = 명령줄해석(인자, cfg, 버전보기);
   if (해석.결과 != 해석결과::계속) {
     std::FILE* 출력 = 해석.결과 == 해석결과::도움말 ? stdout : stderr;

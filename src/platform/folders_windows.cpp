@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/folders.h"
+#include "platform/widetext_windows.h"
 
 namespace kelvra {
 
@@ -16,13 +17,7 @@ std::string 환경값(const wchar_t* 이름) {
   const DWORD 읽음 = GetEnvironmentVariableW(이름, 넓은.data(), 길이);
   if (읽음 == 0 || 읽음 >= 길이) return {};
   넓은.resize(읽음);
-  const int 바이트 = WideCharToMultiByte(CP_UTF8, 0, 넓은.data(), static_cast<int>(넓은.size()),
-                                         nullptr, 0, nullptr, nullptr);
-  if (바이트 <= 0) return {};
-  std::string 결과(static_cast<size_t>(바이트), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, 넓은.data(), static_cast<int>(넓은.size()), 결과.data(), 바이트,
-                      nullptr, nullptr);
-  return 결과;
+  return UTF8로(넓은);
 }
 
 }  // namespace

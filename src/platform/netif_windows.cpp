@@ -11,19 +11,11 @@
 #include <vector>
 
 #include "platform/netif.h"
+#include "platform/widetext_windows.h"
 
 namespace kelvra {
 
 namespace {
-
-std::string 넓은글자에서(const wchar_t* 문) {
-  if (!문) return {};
-  const int 길이 = WideCharToMultiByte(CP_UTF8, 0, 문, -1, nullptr, 0, nullptr, nullptr);
-  if (길이 <= 1) return {};
-  std::string 결과(static_cast<size_t>(길이 - 1), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, 문, -1, 결과.data(), 길이, nullptr, nullptr);
-  return 결과;
-}
 
 바이트열 마스크만들기(size_t 길이, unsigned 접두) {
   바이트열 마스크(길이, 0);
@@ -52,7 +44,7 @@ std::pair<std::vector<네트워크인터페이스>, 오류> 네트워크인터�
   std::vector<네트워크인터페이스> 목록;
   for (auto* a = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(버퍼.data()); a; a = a->Next) {
     네트워크인터페이스 i;
-    i.이름 = 넓은글자에서(a->FriendlyName);
+    i.이름 = a->FriendlyName ? UTF8로(a->FriendlyName) : std::string();
     i.색인 = static_cast<int>(a->IfIndex);
     i.켜짐 = a->OperStatus == IfOperStatusUp;
     i.동작중 = i.켜짐;

@@ -1,10 +1,17 @@
-// Process facilities that differ between systems: the computer's name, the
-// names of the build target, and interrupt/termination signals.
+// Process facilities that differ between systems: the command line, the
+// computer's name, the names of the build target, and interrupt/termination
+// signals.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace kelvra {
+
+// The arguments after the program's name, in UTF-8. On Windows they are read
+// from the wide command line: argv holds them in the ANSI code page, which
+// loses Korean names.
+std::vector<std::string> 명령줄인자(int argc, char** argv);
 
 // The computer's host name; empty when it cannot be read.
 std::string 호스트이름();

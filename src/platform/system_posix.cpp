@@ -3,10 +3,16 @@
 #include <unistd.h>
 
 #include <climits>
+#include <string>
+#include <vector>
 
 #include "platform/system.h"
 
 namespace kelvra {
+
+std::vector<std::string> 명령줄인자(int argc, char** argv) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
 
 std::string 호스트이름() {
   char 이름[HOST_NAME_MAX + 1] = {};

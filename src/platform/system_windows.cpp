@@ -1,24 +1,32 @@
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/system.h"
+#include "platform/widetext_windows.h"
 
 namespace kelvra {
 
 std::string 호스트이름() {
   wchar_t 이름[MAX_COMPUTERNAME_LENGTH + 1] = {};
   DWORD 길이 = MAX_COMPUTERNAME_LENGTH + 1;
-  if (!GetComputerNameW(이름, &길이) || 길이 == 0) return {};
-  const int 바이트 =
-      WideCharToMultiByte(CP_UTF8, 0, 이름, static_cast<int>(길이), nullptr, 0, nullptr, nullptr);
-  if (바이트 <= 0) return {};
-  std::string 결과(static_cast<size_t>(바이트), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, 이름, static_cast<int>(길이), 결과.data(), 바이트, nullptr,
-                      nullptr);
+  if (!GetComputerNameW(이름, &길이)) return {};
+  return UTF8로(std::wstring_view(이름, 길이));
+}
+
+std::vector<std::string> 명령줄인자(int, char**) {
+  int 개수 = 0;
+  LPWSTR* 인자들 = CommandLineToArgvW(GetCommandLineW(), &개수);
+  if (!인자들) return {};
+  std::vector<std::string> 결과;
+  for (int i = 1; i < 개수; ++i) 결과.push_back(UTF8로(인자들[i]));
+  LocalFree(인자들);
   return 결과;
 }
 

@@ -7,8 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include "common/timefmt.h"
@@ -18,6 +19,16 @@ namespace kelvra {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Whether 글 has the shape 모양, where each '9' of 모양 stands for one digit.
+bool 모양맞나(std::string_view 글, std::string_view 모양) {
+  if (글.size() != 모양.size()) return false;
+  for (size_t i = 0; i < 글.size(); ++i) {
+    const bool 맞음 = 모양[i] == '9' ? 글[i] >= '0' && 글[i] <= '9' : 글[i] == 모양[i];
+    if (!맞음) return false;
+  }
+  return true;
+}
 
 std::string 읽기(const fs::path& 경로) {
   std::ifstream 입력(경로, std::ios::binary);
@@ -60,11 +71,15 @@ TEST(ChainLedger, SameDayReopenAppendsWithoutSecondHeader) {
   장부->쓰기("행2");
   const auto 줄 = 줄들(읽기(경로로(첫경로)));
   ASSERT_EQ(줄.size(), 4u);
-  // std::regex: GoogleTest's own expressions on Windows know no classes or counts.
-  EXPECT_TRUE(
-      std::regex_match(줄[0], std::regex("#xrv3-장부\\|판1\\|ab12cd34ef56\\|host\\|"
-                                         "[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}"
-                                         "(Z|[+-][0-9]{2}:[0-9]{2})")))
+  // A shape check, not an expression: GoogleTest's own expressions on Windows
+  // know no classes or counts, and std::regex trips GCC 12's warnings under
+  // the sanitizers.
+  const std::string 머리 = "#xrv3-장부|판1|ab12cd34ef56|host|";
+  ASSERT_EQ(줄[0].rfind(머리, 0), 0u) << 줄[0];
+  const std::string 시각 = 줄[0].substr(머리.size());
+  EXPECT_TRUE(모양맞나(시각, "9999-99-99T99:99:99Z") ||
+              모양맞나(시각, "9999-99-99T99:99:99+99:99") ||
+              모양맞나(시각, "9999-99-99T99:99:99-99:99"))
       << 줄[0];
   EXPECT_EQ(줄[1], "구분|n|시각ms|c_len|c_sha16|h_n|판정");
   EXPECT_EQ(줄[2], "행1");

@@ -247,30 +247,32 @@ TEST_F(WindowsHost, TestImageToTheV3ViewerOverTheRelayAndDirect) {
   EXPECT_NE(호스트->줄기다리기("접속 기록: ", 60).find("접속 기록: " + 윈도우기록),
             std::string::npos)
       << 호스트->표준출력() << 호스트->표준오류();
+  // Four commands (the last one is Ctrl+C), one key-frame request, six screens.
+  const std::vector<std::string> 뷰어설정 = {"-mode",
+                                             "view",
+                                             "-origin",
+                                             relay_->origin(),
+                                             "-code",
+                                             코드,
+                                             "-lan-loopback",
+                                             "-hold",
+                                             "60",
+                                             "-cmds",
+                                             "4",
+                                             "-keyreq",
+                                             "1",
+                                             "-frames",
+                                             "6"};
   for (const auto& [경로, 표지] : {std::pair{"relay", "릴레이"}, std::pair{"direct", "직결"}}) {
-    시험::배경프로세스 뷰어({시험::빌드경로("src/entry/kelvra-remote-host").string(),
-                             "-mode",
-                             "view",
-                             "-origin",
-                             relay_->origin(),
-                             "-code",
-                             코드,
-                             "-path",
-                             경로,
-                             "-lan-loopback",
-                             "-out",
-                             (폴더_.경로() / 경로).string(),
-                             "-ledger-dir",
-                             (폴더_.경로() / "ledger").string(),
-                             "-hold",
-                             "60",
-                             "-cmds",
-                             "4",
-                             "-keyreq",
-                             "1",
-                             "-frames",
-                             "6"},
-                            {"KELVRA_REVIEW_ID=reviewer", "KELVRA_REVIEW_PW=secret"});
+    std::vector<std::string> 인자 = {시험::빌드경로("src/entry/kelvra-remote-host").string(),
+                                     "-path",
+                                     경로,
+                                     "-out",
+                                     (폴더_.경로() / 경로).string(),
+                                     "-ledger-dir",
+                                     (폴더_.경로() / "ledger").string()};
+    인자.insert(인자.end(), 뷰어설정.begin(), 뷰어설정.end());
+    시험::배경프로세스 뷰어(인자, {"KELVRA_REVIEW_ID=reviewer", "KELVRA_REVIEW_PW=secret"});
     ASSERT_EQ(뷰어.끝기다리기(90), 0) << 뷰어.표준출력() << 뷰어.표준오류() << 호스트->표준출력();
     const std::string 결과 = 줄찾기(뷰어.표준출력(), "v3 결과 · 경로 ");
     EXPECT_EQ(결과.find(std::string("v3 결과 · 경로 ") + 표지 + " · "), 0u) << 뷰어.표준출력();
@@ -283,8 +285,8 @@ TEST_F(WindowsHost, TestImageToTheV3ViewerOverTheRelayAndDirect) {
   EXPECT_FALSE(호스트->줄기다리기("[v3] 직결 전환 (정방향) 127.0.0.1:", 10).empty())
       << 호스트->표준출력();
 
-  // The viewer's commands end with an injected Ctrl+C, and the host takes a
-  // Ctrl+C within 2 s of one for the injected key, not for its user.
+  // The host takes a Ctrl+C within 2 s of an injected one for the injected
+  // key, not for its user.
   std::this_thread::sleep_for(2500ms);
   호스트->신호보내기(SIGINT);
   EXPECT_EQ(호스트->끝기다리기(30), 0) << 호스트->표준오류();

@@ -71,6 +71,12 @@ void 호스트::캡처루프(const 문맥& ctx) {
   프레임상태 s;
   while (!ctx.끝났나()) {
     if (v3 && v3->활성인가()) {
+      // Standing aside, this loop uploads nothing and would never meet the
+      // 404 that ends the run; a 404 that another loop met stands in for it.
+      if (방닫힘) {
+        콘솔줄("방이 닫혔습니다 (서버 404)");
+        return;
+      }
       ctx.기다리기(v3양보간격);
       continue;
     }

@@ -273,9 +273,11 @@ while :; do
   [ -z "$view_pid" ] && [ -n "$host_pid" ] && start_view
   sleep 1
 done
+# SIGTERM: a background job of a script has SIGINT ignored, and the host
+# waits for its signals without changing that.
 if [ -n "$host_pid" ]; then
-  kill -INT "$host_pid"
-  wait "$host_pid" || { crashes=$((crashes + 1)); problems+=("host did not end cleanly on Ctrl+C"); }
+  kill -TERM "$host_pid"
+  wait "$host_pid" || { crashes=$((crashes + 1)); problems+=("host did not end cleanly on SIGTERM"); }
 fi
 
 # --- resources per incarnation: smallest sample of the second minute and of

@@ -105,16 +105,21 @@ TEST_P(V3Faults, RunSucceedsWithEveryCommandConfirmedOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryKind, V3Faults,
-    ::testing::Values(고장경우{"ScreenPoll503", "relay", 상태고장("GET", "/frame", 503)},
-                      고장경우{"ScreenUpload502", "relay", 상태고장("POST", "/frame", 502)},
-                      고장경우{"CommandUpload504", "relay", 상태고장("POST", "/input", 504)},
-                      고장경우{"BlobBurst503", "relay", 상태고장("", "/blob", 503)},
-                      고장경우{"BlobBurstOnDirect502", "direct", 상태고장("", "/blob", 502, 4)},
-                      고장경우{"SlowAnswers", "relay", 지연고장(1500ms, 4)},
-                      고장경우{"SlowAnswersOnDirect", "direct", 지연고장(1500ms, 4)},
-                      고장경우{"ScreenAnswerCut", "relay", 끊기("GET", "/frame", 5)},
-                      고장경우{"CommandUploadAnswerCut", "relay", 끊기("POST", "/input", 0)},
-                      고장경우{"BlobUploadAnswerCut", "relay", 끊기("POST", "/blob", 0)}),
+    ::testing::Values(
+        고장경우{"ScreenPoll503", "relay", 상태고장("GET", "/frame", 503)},
+        고장경우{"ScreenUpload502", "relay", 상태고장("POST", "/frame", 502)},
+        고장경우{"CommandUpload504", "relay", 상태고장("POST", "/input", 504)},
+        고장경우{"BlobBurst503", "relay", 상태고장("", "/blob", 503)},
+        고장경우{"BlobBurstOnDirect502", "direct", 상태고장("", "/blob", 502, 4)},
+        고장경우{"SlowAnswers", "relay", 지연고장(1500ms, 4)},
+        고장경우{"SlowAnswersOnDirect", "direct", 지연고장(1500ms, 4)},
+        고장경우{"ScreenAnswerCut", "relay", 끊기("GET", "/frame", 5)},
+        고장경우{"CommandUploadAnswerCut", "relay", 끊기("POST", "/input", 0)},
+        고장경우{"BlobUploadAnswerCut", "relay", 끊기("POST", "/blob", 0)},
+        고장경우{"CommandUploadFlipped", "relay",
+                 본문고장(고장단계::올림본문, 본문변경::뒤집기, "POST", "/input", 40)},
+        고장경우{"ControlUploadTruncated", "relay",
+                 본문고장(고장단계::올림본문, 본문변경::자르기, "POST", "/blob", 30)}),
     [](const auto& info) { return info.param.이름; });
 
 class V3Damage : public V3Run, public ::testing::WithParamInterface<고장경우> {};

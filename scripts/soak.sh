@@ -110,13 +110,17 @@ host_attempt() {
   room=$(printf 'room:%s' "${code//-/}" | sha256sum | cut -c1-64)
 }
 
-# --- faults: name|path|body|kind (kind: plain, body, room)
+# --- faults: name|path|body|kind (kind: plain, body, room). Slow answers
+# come first, so they fall into the warm-up of each host incarnation (the
+# next fault after a relay restart is the first of the list): with every
+# loop's request in flight at once they size the relay client's pool of
+# handles, each of which holds a socket pair from then on.
 fault_list=(
+  "delay-1500|fault|{\"status\":0,\"delay_ms\":1500,\"count\":6,\"for_ms\":20000}|plain"
   "frame-503|fault|{\"path\":\"/frame\",\"status\":503,\"count\":2,\"for_ms\":20000}|plain"
   "frame-cut|cut|{\"method\":\"GET\",\"path\":\"/frame\",\"at\":5,\"count\":2,\"for_ms\":20000}|plain"
   "frame-flip|body|{\"side\":\"download\",\"action\":\"flip\",\"method\":\"GET\",\"path\":\"/frame\",\"offset\":40,\"count\":1,\"for_ms\":20000}|body"
   "input-502|fault|{\"path\":\"/input\",\"status\":502,\"count\":2,\"for_ms\":20000}|plain"
-  "delay-1500|fault|{\"status\":0,\"delay_ms\":1500,\"count\":6,\"for_ms\":20000}|plain"
   "input-cut-upload|cut|{\"method\":\"POST\",\"path\":\"/input\",\"at\":0,\"count\":1,\"for_ms\":20000}|plain"
   "frame-truncate|body|{\"side\":\"upload\",\"action\":\"truncate\",\"method\":\"POST\",\"path\":\"/frame\",\"offset\":100,\"count\":1,\"for_ms\":20000}|body"
   "blob-504|fault|{\"path\":\"/blob\",\"status\":504,\"count\":2,\"for_ms\":20000}|plain"

@@ -143,9 +143,9 @@ inject_fault() {
   if curl -s -m 10 -o /dev/null -w '%{http_code}' -X POST "$origin/_test/$path" -d "$body" |
     grep -q 200; then
     faults=$((faults + 1))
-    echo "$t $name" >>"$work/faults.log"
+    echo "+$((t - t0)) s $name" >>"$work/faults.log"
   else
-    echo "$t $name (not taken)" >>"$work/faults.log"
+    echo "+$((t - t0)) s $name (not taken)" >>"$work/faults.log"
   fi
 }
 
@@ -175,6 +175,7 @@ start_view() {
   view_pid=$!
   view_started=$(now)
   view_room_lost=$room_lost
+  view_label="run $view_n ($path, from +$((view_started - t0)) s)"
 }
 
 # Reads the finished run's result line and verdict into the counters.
@@ -196,7 +197,7 @@ finish_view() {
   if [ "$status" -eq 0 ]; then
     if [ "$a" -lt "$b" ]; then
       lost=$((lost + b - a))
-      problems+=("run $view_n: $a/$b commands confirmed in a successful run")
+      problems+=("$view_label: $a/$b commands confirmed in a successful run")
     fi
     if [ "$in_body" -eq 1 ]; then
       damage_fp=$((damage_fp + f)); damage_chain=$((damage_chain + c))
@@ -214,7 +215,7 @@ finish_view() {
   else
     bad_runs=$((bad_runs + 1))
     fp_bad=$((fp_bad + f)); chain_bad=$((chain_bad + c))
-    problems+=("run $view_n failed (status $status): $(grep -m1 '오류: ' "$out")")
+    problems+=("$view_label failed (status $status): $(grep -m1 '오류: ' "$out")")
   fi
 }
 
@@ -255,7 +256,7 @@ while :; do
     view_pid=""
   elif [ -n "$view_pid" ] && [ $((t - view_started)) -gt 120 ]; then
     hung=$((hung + 1))
-    problems+=("run $view_n hung; killed")
+    problems+=("$view_label hung; killed")
     kill -9 "$view_pid" 2>/dev/null
   fi
   if [ -n "$host_pid" ] && ! kill -0 "$host_pid" 2>/dev/null; then

@@ -1,5 +1,5 @@
 // The v3 host's whole frame tick on the screenshot corpus: a stand-in capture
-// that copies a 1920x1080 source frame, scaling to 1280x720, quantisation,
+// that copies a 1920x1080 source frame into the tick's image, scaling to 1280x720, quantisation,
 // key frame or delta, sealing, and the hand-over to a relay that accepts
 // everything. A viewer that acknowledges every frame at once keeps the ticks
 // on deltas against the previous frame; the clock moves 1 s per tick, so the
@@ -79,7 +79,10 @@ void BM_FrameTick(benchmark::State& state) {
   v3선택 선택;
   선택.now = [&] { return 지금; };
   선택.대기 = [](const 문맥&, v3시계::duration) { return true; };
-  선택.화면 = [&]() -> std::pair<RGBA그림, 오류> { return {프레임들[다음], {}}; };
+  선택.화면 = [&](RGBA그림& 그림) {
+    그림 = 프레임들[다음];
+    return 캡처결과{};
+  };
   선택.커서 = [] { return 커서정보{}; };
   선택.중계 = std::make_unique<받기만하는중계>();
   선택.LAN없이 = true;

@@ -13,7 +13,7 @@ packages=(
   libx11-dev libxext-dev libxfixes-dev libxtst-dev libxrandr-dev xvfb xauth x11-utils
   fonts-nanum xfonts-base
   libgtest-dev libgmock-dev libbenchmark-dev
-  iproute2 curl
+  iproute2 curl bc
 )
 
 missing=()

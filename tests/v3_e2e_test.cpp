@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <thread>
 
 #include "common/config.h"
@@ -43,18 +43,23 @@ TEST_P(V3Paths, RunEndsInSuccessWithMatchingLedgers) {
   const auto r = 뷰어(c.경로, 1, {"-cmds", "6", "-keyreq", "2", "-frames", "8"});
   ASSERT_EQ(r.상태, 0) << r.표준출력 << r.표준오류 << 호스트->표준출력();
 
-  std::smatch m;
-  const std::regex 결과줄(
-      "v3 결과 · 경로 (\\S+) · 프레임 (\\d+)\\(키 (\\d+)\\) .* 명령 (\\d+)/(\\d+) 확인 .* "
-      "개봉실패 0 · 지문 (\\d+)검사 0불일치.* 사슬 (\\d+)검사 0불일치");
-  ASSERT_TRUE(std::regex_search(r.표준출력, m, 결과줄)) << r.표준출력;
-  EXPECT_EQ(m[1], c.표지);
-  EXPECT_GT(std::stoi(m[2]), std::stoi(m[3])) << "deltas besides key frames";
-  EXPECT_GE(std::stoi(m[3]), 1);
-  EXPECT_EQ(m[4], "6");
-  EXPECT_EQ(m[5], "6");
-  EXPECT_GE(std::stoi(m[6]), 1);
-  EXPECT_GE(std::stoi(m[7]), 1);
+  const size_t 시작 = r.표준출력.find("v3 결과 · 경로 ");
+  ASSERT_NE(시작, std::string::npos) << r.표준출력;
+  const std::string 결과 = r.표준출력.substr(시작, r.표준출력.find('\n', 시작) - 시작);
+  // The number right after the first 앞 in the result line, -1 without one.
+  const auto 수 = [&](const std::string& 앞) {
+    const size_t i = 결과.find(앞);
+    return i == std::string::npos ? -1 : std::atoi(결과.c_str() + i + 앞.size());
+  };
+  EXPECT_EQ(결과.find("v3 결과 · 경로 " + c.표지 + " · "), 0u) << 결과;
+  EXPECT_GT(수(" · 프레임 "), 수("(키 ")) << "deltas besides key frames: " << 결과;
+  EXPECT_GE(수("(키 "), 1) << 결과;
+  EXPECT_NE(결과.find(" · 명령 6/6 확인 · "), std::string::npos) << 결과;
+  EXPECT_NE(결과.find(" · 개봉실패 0 · "), std::string::npos) << 결과;
+  EXPECT_GE(수(" · 지문 "), 1) << 결과;
+  EXPECT_NE(결과.find("검사 0불일치(건너뜀"), std::string::npos) << 결과;
+  EXPECT_GE(수(" · 사슬 "), 1) << 결과;
+  EXPECT_NE(결과.find("검사 0불일치 · 키프레임"), std::string::npos) << 결과;
   EXPECT_TRUE(fs::exists(폴더.경로() / "out" / "v3-최종.png"));
 
   const auto 보고 = 줄들(시험::파일내용(보고경로()));
@@ -102,7 +107,7 @@ TEST_F(V3Run, TwoViewersInTurnMoveThePointerOnTheXServer) {
     XSync(연결, False);
     // The first test command moves the viewer's pointer from the top-left
     // corner by half the screen each way.
-    const auto r = 뷰어(경로, 회차, {"-cmds", "1", "-keyreq", "0", "-frames", "3"});
+    const auto r = 뷰어(경로, 회차, {"-cmds", "1", "-keyreq", "0", "-frames", "1"});
     ASSERT_EQ(r.상태, 0) << 경로 << "\n" << r.표준출력 << r.표준오류 << 호스트->표준출력();
     EXPECT_NE(r.표준출력.find("명령 1/1 확인"), std::string::npos) << r.표준출력;
     const auto [x, y] = 포인터();
@@ -170,7 +175,9 @@ TEST_F(V3Run, LegacyHostMakesTheViewerFallBack) {
   EXPECT_FALSE(fs::exists(보고경로())) << "the fall-back writes no report row";
 }
 
-// One screen body altered on the relay fails the run as damage.
+// Screen bodies altered on the relay fail the run as damage. Every screen
+// after the lock is altered: the relay keeps only the latest screen, so a
+// single altered one may be replaced before the viewer fetches it.
 TEST_F(V3Run, AlteredScreenOnTheRelayFailsTheRunAsDamage) {
   auto 호스트 = 호스트시작({});
   std::thread 고장([&] {
@@ -178,14 +185,14 @@ TEST_F(V3Run, AlteredScreenOnTheRelayFailsTheRunAsDamage) {
     if (호스트->줄기다리기("[v3] 뷰어 에포크 잠금", 30).empty()) return;
     삽입고장 한바이트;
     한바이트.위치 = 20;
+    한바이트.횟수 = 100000;
     relay->서버()->방들().삽입걸기(한바이트);
   });
-  const auto r = 뷰어("relay", 1, {"-cmds", "2", "-frames", "6"});
+  const auto r = 뷰어("relay", 1, {"-cmds", "0", "-frames", "1000", "-hold", "6"});
   고장.join();
   EXPECT_EQ(r.상태, 1) << r.표준출력;
-  EXPECT_NE(r.표준오류.find("오류: 손상 감지: 개봉실패 1 지문불일치 0 사슬불일치 0"),
-            std::string::npos)
-      << r.표준오류;
+  EXPECT_NE(r.표준오류.find("오류: 손상 감지: 개봉실패 "), std::string::npos) << r.표준오류;
+  EXPECT_NE(r.표준오류.find(" 지문불일치 0 사슬불일치 0"), std::string::npos) << r.표준오류;
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <signal.h>
 
 #include <functional>
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -95,8 +94,8 @@ TEST_P(V3Faults, RunSucceedsWithEveryCommandConfirmedOnce) {
   ASSERT_TRUE(주입.기다리기()) << 호스트->표준출력();
   EXPECT_GE(relay->서버()->고장들().적용수(), 1) << "the fault met the run's traffic";
   ASSERT_EQ(r.상태, 0) << r.표준출력 << r.표준오류;
-  EXPECT_TRUE(std::regex_search(r.표준출력, std::regex("명령 6/6 확인 .* 사슬 \\d+검사 0불일치")))
-      << r.표준출력;
+  EXPECT_NE(r.표준출력.find(" · 명령 6/6 확인 · "), std::string::npos) << r.표준출력;
+  EXPECT_NE(r.표준출력.find("검사 0불일치 · 키프레임"), std::string::npos) << r.표준출력;
   호스트->신호보내기(SIGINT);
   EXPECT_EQ(호스트->끝기다리기(20), 0) << 호스트->표준출력() << 호스트->표준오류();
   const auto 비교 = 장부비교(1);

@@ -25,6 +25,18 @@ namespace kelvra {
 // set-up, rebuilds the resources first. The caller owns the image.
 std::pair<RGBA그림, 오류> 캡처();
 
+// What 캡처해넣기 did: 같음 only when 그림 came out exactly as it went in, so
+// that whatever the caller derived from it last time still holds (false may
+// also come for an image that happens to be the same).
+struct 캡처결과 {
+  bool 같음 = false;
+  오류 오;
+};
+// 캡처 into 그림, reusing its buffer: a frame loop keeps one image and hands
+// it in every time, untouched in between, and an unchanged screen then costs
+// little more than reading it. On an error 그림 holds nothing usable.
+캡처결과 캡처해넣기(RGBA그림& 그림);
+
 // Releases the capture resources; a later 캡처 sets them up again.
 void 캡처종료();
 

@@ -8,11 +8,13 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "capture/capture.h"
 #include "capture/capture_x11.h"
@@ -39,8 +41,21 @@ struct X캡처 {
   std::string 방식;
 };
 
+// What the last 캡처해넣기 left in its image: the buffer, the cursor drawn
+// in, and the screen pixels that cursor covers. With these the next call
+// tells an unchanged screen by reading alone.
+struct 채운기록 {
+  const uint8_t* 버퍼 = nullptr;  // null: nothing to go on
+  size_t 크기 = 0;
+  커서그림 커서;
+  int64_t 커서x = 0, 커서y = 0;
+  사각형 덮인칸;                // the cursor's pixels, inside the image
+  std::vector<uint8_t> 밑화소;  // the screen under 덮인칸, row by row
+};
+
 std::mutex 잠금;
-X캡처 상태;  // guarded by 잠금
+X캡처 상태;     // guarded by 잠금
+채운기록 기록;  // guarded by 잠금
 std::atomic<bool> xshm사용{true};
 
 struct 크기 {
@@ -137,6 +152,7 @@ void 자원해제() {
     상태.공유그림 = nullptr;
     상태.공유 = {};
   }
+  기록.버퍼 = nullptr;
   X닫기(d);
   상태.표시 = nullptr;
   상태.뿌리 = 0;
@@ -168,28 +184,29 @@ void 자원해제() {
   return {};
 }
 
-std::pair<RGBA그림, 오류> 화면읽기() {
+// Reads the screen into 그림 (see BGRA를RGBA로덮기); true when 그림 changed.
+std::pair<bool, 오류> 화면읽기(RGBA그림& 그림) {
   Display* d = 상태.표시;
   X오류꺼내기(d);
   if (XImage* 공유 = 상태.공유그림) {
     if (!XShmGetImage(d, 상태.뿌리, 공유, 0, 0, AllPlanes)) {
-      return {{}, 오류("XShmGetImage 실패: " + X오류문(d, X오류꺼내기(d)))};
+      return {false, 오류("XShmGetImage 실패: " + X오류문(d, X오류꺼내기(d)))};
     }
-    return {BGRA에서RGBA로(reinterpret_cast<const uint8_t*>(공유->data), 상태.가로, 상태.세로,
-                           static_cast<size_t>(공유->bytes_per_line)),
+    return {BGRA를RGBA로덮기(reinterpret_cast<const uint8_t*>(공유->data), 상태.가로, 상태.세로,
+                             static_cast<size_t>(공유->bytes_per_line), 그림),
             오류{}};
   }
-  XImage* 그림 = XGetImage(d, 상태.뿌리, 0, 0, 상태.가로, 상태.세로, AllPlanes, ZPixmap);
-  if (!그림) return {{}, 오류("XGetImage 실패: " + X오류문(d, X오류꺼내기(d)))};
-  std::pair<RGBA그림, 오류> 결과;
-  if (형식맞음(그림)) {
-    결과.first = BGRA에서RGBA로(reinterpret_cast<const uint8_t*>(그림->data), 상태.가로, 상태.세로,
-                                static_cast<size_t>(그림->bytes_per_line));
+  XImage* 그림X = XGetImage(d, 상태.뿌리, 0, 0, 상태.가로, 상태.세로, AllPlanes, ZPixmap);
+  if (!그림X) return {false, 오류("XGetImage 실패: " + X오류문(d, X오류꺼내기(d)))};
+  std::pair<bool, 오류> 결과;
+  if (형식맞음(그림X)) {
+    결과.first = BGRA를RGBA로덮기(reinterpret_cast<const uint8_t*>(그림X->data), 상태.가로,
+                                  상태.세로, static_cast<size_t>(그림X->bytes_per_line), 그림);
   } else {
-    결과.second = 오류만들기("화면 형식을 지원하지 않습니다 (깊이 %d, 화소 %d비트)", 그림->depth,
-                             그림->bits_per_pixel);
+    결과.second = 오류만들기("화면 형식을 지원하지 않습니다 (깊이 %d, 화소 %d비트)", 그림X->depth,
+                             그림X->bits_per_pixel);
   }
-  XDestroyImage(그림);
+  XDestroyImage(그림X);
   return 결과;
 }
 
@@ -223,19 +240,91 @@ void XShm사용설정(bool 사용) { xshm사용 = 사용; }
   return 자원만들기();
 }
 
-std::pair<RGBA그림, 오류> 캡처() {
-  std::lock_guard 잠김(잠금);
+namespace {
+
+오류 크기맞추기() {
   const auto [가로, 세로] = 뿌리크기();
-  if (!상태.표시 || 가로 != 상태.가로 || 세로 != 상태.세로) {
-    if (auto 오 = 자원만들기()) return {{}, 오};
+  if (!상태.표시 || 가로 != 상태.가로 || 세로 != 상태.세로) return 자원만들기();
+  return {};
+}
+
+// The part of the image the cursor at (x, y) covers (커서합성's rectangle).
+사각형 커서칸(const RGBA그림& 그림, const 커서그림& 커서, int64_t x, int64_t y) {
+  const auto 자름 = [](int64_t v, int 아래, int 위) {
+    return static_cast<int>(std::clamp<int64_t>(v, 아래, 위));
+  };
+  const int64_t 왼쪽 = x - 커서.핫x, 위 = y - 커서.핫y;
+  const 사각형& 영역 = 그림.영역;
+  사각형 칸{자름(왼쪽, 영역.x0, 영역.x1), 자름(위, 영역.y0, 영역.y1),
+            자름(왼쪽 + 커서.가로, 영역.x0, 영역.x1), 자름(위 + 커서.세로, 영역.y0, 영역.y1)};
+  return 칸;
+}
+
+// Copies the rows of 칸 between the image and 밑 (밑화소 order); 넣기 puts
+// 밑 into the image.
+void 칸옮기기(RGBA그림& 그림, const 사각형& 칸, std::vector<uint8_t>& 밑, bool 넣기) {
+  const size_t 줄 = static_cast<size_t>(std::max(칸.가로(), 0)) * 4;
+  if (!넣기) 밑.resize(줄 * static_cast<size_t>(std::max(칸.세로(), 0)));
+  for (int y = 칸.y0; y < 칸.y1; ++y) {
+    uint8_t* 화소 = 그림.화소.data() + 그림.위치(칸.x0, y);
+    uint8_t* 저장 = 밑.data() + static_cast<size_t>(y - 칸.y0) * 줄;
+    if (넣기) {
+      std::memcpy(화소, 저장, 줄);
+    } else {
+      std::memcpy(저장, 화소, 줄);
+    }
   }
-  auto [그림, 오] = 화면읽기();
-  if (오) return {{}, 오};
+}
+
+bool 같은커서(const 커서그림& 가, const 커서그림& 나) {
+  return 가.가로 == 나.가로 && 가.세로 == 나.세로 && 가.핫x == 나.핫x && 가.핫y == 나.핫y &&
+         가.화소 == 나.화소;
+}
+
+// The screen with the cursor into 그림. When 그림 is the buffer the last call
+// filled, the screen under the old cursor goes back first, so that the
+// conversion sees exactly the pixels that changed on the screen.
+캡처결과 채우기(RGBA그림& 그림, bool 기억) {
+  if (auto 오 = 크기맞추기()) return {false, 오};
+  const bool 이어씀 = 기록.버퍼 != nullptr && 기록.버퍼 == 그림.화소.data() &&
+                      기록.크기 == 그림.화소.size() &&
+                      그림.영역 == 사각형{0, 0, 상태.가로, 상태.세로};
+  if (이어씀) 칸옮기기(그림, 기록.덮인칸, 기록.밑화소, true);
+  기록.버퍼 = nullptr;
+  const auto [바뀜, 오] = 화면읽기(그림);
+  if (오) return {false, 오};
   int64_t x = 0, y = 0;
   std::string 이름;
-  const 커서그림 커서 = 커서그림읽기(x, y, 이름);
+  커서그림 커서 = 커서그림읽기(x, y, 이름);
+  const bool 커서그대로 = 이어씀 && x == 기록.커서x && y == 기록.커서y && 같은커서(커서, 기록.커서);
+  if (기억) {
+    기록.덮인칸 = 커서칸(그림, 커서, x, y);
+    칸옮기기(그림, 기록.덮인칸, 기록.밑화소, false);
+  }
   커서합성(그림, 커서, x, y);
+  if (기억) {
+    기록.버퍼 = 그림.화소.data();
+    기록.크기 = 그림.화소.size();
+    기록.커서 = std::move(커서);
+    기록.커서x = x;
+    기록.커서y = y;
+  }
+  return {!바뀜 && 커서그대로, {}};
+}
+
+}  // namespace
+
+std::pair<RGBA그림, 오류> 캡처() {
+  std::lock_guard 잠김(잠금);
+  RGBA그림 그림;
+  auto [같음, 오] = 채우기(그림, false);
+  if (오) return {{}, 오};
   return {std::move(그림), 오류{}};
+}
+
+캡처결과 캡처해넣기(RGBA그림& 그림) {
+  std::lock_guard 잠김(잠금);
+  return 채우기(그림, true);
 }
 
 void 캡처종료() {

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -190,6 +191,60 @@ TEST_P(CaptureMethods, KnownPixelsComeBackInPlace) {
     보일것.push_back(창);
     EXPECT_EQ(차이(그림, 기대그림(333, 211, 0x102030, 보일것)), "");
   }
+}
+
+// One image filled again and again, as a frame loop does: 같음 exactly when
+// not a byte of it changed, and the pixels right every time, around a
+// cursor that moves, a screen that changes under it and a 캡처 in between.
+TEST_P(CaptureMethods, FilledImageTellsAnUnchangedScreen) {
+  XShm사용설정(GetParam());
+  가상화면 화면(201, 97);
+  XVFB_필요(화면);
+  X손 손;
+  ASSERT_TRUE(손.열림());
+  손.채우기(0, 0, 201, 97, 0x335577);
+  손.커서정하기(7, 5, 3, 2, true);
+  손.포인터옮기기(50, 40);
+  ASSERT_FALSE(캡처초기화());
+  const 상자 커서1{47, 38, 7, 5, 0xff0000}, 커서2{197, 93, 4, 4, 0xff0000};
+  // A pixel away from the cursor; a box partly under it.
+  const 상자 점{120, 10, 1, 1, 0x00ff00}, 흰{52, 41, 6, 6, 0xffffff};
+  struct 단계 {
+    const char* 이름;
+    std::function<void()> 하기;
+    std::optional<bool> 같음;  // none: either answer is right
+    std::vector<상자> 보일것;
+  };
+  const 단계 단계들[] = {
+      {"first fill", [] {}, false, {커서1}},
+      {"nothing changed", [] {}, true, {커서1}},
+      {"pointer moved", [&] { 손.포인터옮기기(200, 95); }, false, {커서2}},
+      {"still", [] {}, true, {커서2}},
+      {"one pixel", [&] { 손.채우기(점.x, 점.y, 1, 1, 점.rgb); }, false, {점, 커서2}},
+      {"pointer back", [&] { 손.포인터옮기기(50, 40); }, false, {점, 커서1}},
+      {"partly under the cursor",
+       [&] { 손.채우기(흰.x, 흰.y, 흰.가로, 흰.세로, 흰.rgb); },
+       false,
+       {점, 흰, 커서1}},
+      {"pointer away", [&] { 손.포인터옮기기(200, 95); }, false, {점, 흰, 커서2}},
+      {"still again", [] {}, true, {점, 흰, 커서2}},
+      {"a capture in between", [] { ASSERT_FALSE(캡처().second); }, std::nullopt, {점, 흰, 커서2}},
+      {"settled", [] {}, true, {점, 흰, 커서2}},
+  };
+  RGBA그림 그림;
+  for (const auto& 단 : 단계들) {
+    SCOPED_TRACE(단.이름);
+    단.하기();
+    const auto [같음, 오] = 캡처해넣기(그림);
+    ASSERT_FALSE(오) << 오.문();
+    if (단.같음) {
+      EXPECT_EQ(같음, *단.같음);
+    }
+    EXPECT_EQ(차이(그림, 기대그림(201, 97, 0x335577, 단.보일것)), "");
+  }
+  RGBA그림 다른;
+  EXPECT_FALSE(캡처해넣기(다른).같음);
+  EXPECT_EQ(차이(다른, 그림), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, CaptureMethods, ::testing::Values(true, false),

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <tuple>
 #include <vector>
 
@@ -58,11 +59,19 @@ struct 축소계획 {
   std::vector<int> 열시작, 열끝;
 };
 
+// Where the destination rows go: 자리(y) gives the bytes of row y, filled
+// next; 다됨(y) follows once they are. Rows come in order, top first.
+struct 행받이 {
+  std::function<uint8_t*(int)> 자리;
+  std::function<void(int)> 다됨;
+};
+
 // Any box size: 64-bit sums and plain division, one destination pixel at a
 // time.
-void 일반축소(const RGBA그림& 원본, const 축소계획& 계, RGBA그림& 결과) {
+void 일반축소(const RGBA그림& 원본, const 축소계획& 계, const 행받이& 받이) {
   for (int y = 0; y < 계.h; ++y) {
     const auto [y0, y1] = 구간(y, 계.H, 계.h);
+    uint8_t* const 행 = 받이.자리(y);
     for (int x = 0; x < 계.w; ++x) {
       uint64_t 합[3] = {};
       for (int r = y0; r < y1; ++r) {
@@ -77,10 +86,11 @@ void 일반축소(const RGBA그림& 원본, const 축소계획& 계, RGBA그림&
       }
       const auto 수 =
           static_cast<uint64_t>(계.열끝[x] - 계.열시작[x]) * static_cast<uint64_t>(y1 - y0);
-      uint8_t* q = 결과.화소.data() + 결과.위치(x, y);
+      uint8_t* q = 행 + static_cast<size_t>(x) * 4;
       for (int k = 0; k < 3; ++k) q[k] = static_cast<uint8_t>(합[k] / 수);
       q[3] = 255;
     }
+    받이.다됨(y);
   }
 }
 
@@ -279,7 +289,7 @@ bool avx2있음() {
 }
 
 void 빠른축소(const RGBA그림& 원본, const 축소계획& 계, int 최대폭, const 줄연산& 연산,
-              RGBA그림& 결과) {
+              const 행받이& 받이) {
   const 가로표 표 = 가로표만들기(계, 최대폭);
   // The sums of every column the widest box may read, zero past W.
   std::vector<uint64_t> 열합(static_cast<size_t>(넷배수(계.W) + 빠른폭한계));
@@ -299,27 +309,28 @@ void 빠른축소(const RGBA그림& 원본, const 축소계획& 계, int 최대�
     연산.열합(원본.화소.data() + static_cast<size_t>(y0) * static_cast<size_t>(원본.보폭),
               static_cast<size_t>(원본.보폭), y1 - y0, 계.W, 열합.data());
     자료.곱수 = 곱수들(y1 - y0).data();
-    연산.가로(열합.data(), 자료, 결과.화소.data() + 결과.위치(0, y));
+    연산.가로(열합.data(), 자료, 받이.자리(y));
+    받이.다됨(y);
   }
 }
 
 #endif  // __SSE2__
 
-void 경로로축소(const RGBA그림& 원본, const 축소계획& 계, 축소경로 경로, RGBA그림& 결과) {
+void 경로로축소(const RGBA그림& 원본, const 축소계획& 계, 축소경로 경로, const 행받이& 받이) {
 #if defined(__SSE2__)
   int 최대폭 = 0;
   for (int x = 0; x < 계.w; ++x) 최대폭 = std::max(최대폭, 계.열끝[x] - 계.열시작[x]);
   const int 최대높이 = std::max(1, (계.H + 계.h - 1) / 계.h);
   if (최대폭 <= 빠른폭한계 && int64_t{최대폭} * 최대높이 <= 빠른상자한계) {
 #if defined(KELVRA_AVX2)
-    if (경로 == 축소경로::AVX2 && avx2있음()) return 빠른축소(원본, 계, 최대폭, avx2::연산, 결과);
+    if (경로 == 축소경로::AVX2 && avx2있음()) return 빠른축소(원본, 계, 최대폭, avx2::연산, 받이);
 #endif
-    if (경로 != 축소경로::일반) return 빠른축소(원본, 계, 최대폭, sse2::연산, 결과);
+    if (경로 != 축소경로::일반) return 빠른축소(원본, 계, 최대폭, sse2::연산, 받이);
   }
 #else
   (void)경로;
 #endif
-  일반축소(원본, 계, 결과);
+  일반축소(원본, 계, 받이);
 }
 
 축소경로 최선경로() {
@@ -339,6 +350,24 @@ std::vector<축소경로> 축소경로들() {
   return 경로들;
 }
 
+namespace {
+
+축소계획 계획세우기(const RGBA그림& 원본, int 가로, int 세로) {
+  축소계획 계{원본.가로(), 원본.세로(), std::max(가로, 1), std::max(세로, 1), {}, {}};
+  if (계.W < 1 || 계.H < 1 || !원본.온전한가()) return 계;
+  // Column bounds once per call.
+  계.열시작.resize(static_cast<size_t>(계.w));
+  계.열끝.resize(static_cast<size_t>(계.w));
+  for (int x = 0; x < 계.w; ++x) std::tie(계.열시작[x], 계.열끝[x]) = 구간(x, 계.W, 계.w);
+  return 계;
+}
+
+bool 읽을수있나(const RGBA그림& 원본) {
+  return 원본.가로() >= 1 && 원본.세로() >= 1 && 원본.온전한가();
+}
+
+}  // namespace
+
 void 축소크기(const RGBA그림& 원본, int 가로, int 세로, RGBA그림& 결과, 축소경로 경로) {
   if (&결과 == &원본) {
     RGBA그림 새것;
@@ -346,19 +375,31 @@ void 축소크기(const RGBA그림& 원본, int 가로, int 세로, RGBA그림& 
     결과 = std::move(새것);
     return;
   }
-  축소계획 계{원본.가로(), 원본.세로(), std::max(가로, 1), std::max(세로, 1), {}, {}};
+  const 축소계획 계 = 계획세우기(원본, 가로, 세로);
   결과.영역 = {0, 0, 계.w, 계.h};
   결과.보폭 = 계.w * 4;
   결과.화소.resize(static_cast<size_t>(계.w) * static_cast<size_t>(계.h) * 4);
-  if (계.W < 1 || 계.H < 1 || !원본.온전한가()) {
+  if (!읽을수있나(원본)) {
     채우기(결과, 결과.영역, {});
     return;
   }
-  // Column bounds once per call.
-  계.열시작.resize(static_cast<size_t>(계.w));
-  계.열끝.resize(static_cast<size_t>(계.w));
-  for (int x = 0; x < 계.w; ++x) std::tie(계.열시작[x], 계.열끝[x]) = 구간(x, 계.W, 계.w);
-  경로로축소(원본, 계, 경로, 결과);
+  uint8_t* const 시작 = 결과.화소.data();
+  const 행받이 받이{[&](int y) { return 시작 + static_cast<size_t>(y) * 결과.보폭; }, [](int) {}};
+  경로로축소(원본, 계, 경로, 받이);
+}
+
+void 행별축소(const RGBA그림& 원본, int 가로, int 세로,
+              const std::function<void(int, const uint8_t*)>& 행마다) {
+  const 축소계획 계 = 계획세우기(원본, 가로, 세로);
+  // One row, reused: it stays in the first-level cache for whoever reads it.
+  std::vector<uint8_t> 행(static_cast<size_t>(계.w) * 4);
+  if (!읽을수있나(원본)) {
+    for (size_t i = 3; i < 행.size(); i += 4) 행[i] = 255;
+    for (int y = 0; y < 계.h; ++y) 행마다(y, 행.data());
+    return;
+  }
+  const 행받이 받이{[&](int) { return 행.data(); }, [&](int y) { 행마다(y, 행.data()); }};
+  경로로축소(원본, 계, 최선경로(), 받이);
 }
 
 void 축소크기(const RGBA그림& 원본, int 가로, int 세로, RGBA그림& 결과) {

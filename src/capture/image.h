@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -61,6 +62,12 @@ RGBA그림 축소크기(const RGBA그림& 원본, int 가로, int 세로);
 // The same into 결과, reusing its buffer (no allocation when the size repeats,
 // as in a frame loop).
 void 축소크기(const RGBA그림& 원본, int 가로, int 세로, RGBA그림& 결과);
+
+// The same rows without an image: 행마다(y, 행) gets each destination row
+// (가로 RGBA pixels) in order, top first; the bytes are valid during that
+// call only. Saves writing the whole result out and reading it back.
+void 행별축소(const RGBA그림& 원본, int 가로, int 세로,
+              const std::function<void(int, const uint8_t*)>& 행마다);
 
 // The code paths of 축소크기, for tests and benchmarks that hold them against
 // each other; 축소크기 itself takes the fastest one this processor runs.

@@ -120,8 +120,22 @@ TEST(Downscale, UpscalingRepeatsSourcePixels) {
   }
 }
 
+// The rows 행별축소 hands out, put together, checking that each comes once
+// and in order.
+RGBA그림 행별로모음(const RGBA그림& 원본, int w, int h) {
+  RGBA그림 모음 = RGBA그림::새그림(std::max(w, 1), std::max(h, 1));
+  int 다음 = 0;
+  행별축소(원본, w, h, [&](int y, const uint8_t* 행) {
+    EXPECT_EQ(y, 다음++);
+    std::memcpy(모음.화소.data() + 모음.위치(0, y), 행, static_cast<size_t>(모음.보폭));
+  });
+  EXPECT_EQ(다음, 모음.세로());
+  return 모음;
+}
+
 // Every code path of 축소크기 against the definition, into a new image, a
-// reused image of another size, and the source itself.
+// reused image of another size, and the source itself; and the rows of
+// 행별축소.
 void 모든경로가정의대로(const RGBA그림& 원본, int w, int h) {
   const RGBA그림 참조 = 참조축소(원본, w, h);
   for (축소경로 경로 : 축소경로들()) {
@@ -134,6 +148,7 @@ void 모든경로가정의대로(const RGBA그림& 원본, int w, int h) {
     같은그림(제자리, 참조);
   }
   같은그림(축소크기(원본, w, h), 참조);
+  같은그림(행별로모음(원본, w, h), 참조);
 }
 
 TEST(Downscale, MatchesDefinitionOnAwkwardSizes) {
@@ -243,10 +258,11 @@ TEST(Downscale, DegenerateInputsGiveOpaqueBlackOrOnePixel) {
   };
   for (const auto& c : 경우들) {
     SCOPED_TRACE(c.이름);
-    const RGBA그림 결과 = 축소크기(c.원본, c.w, c.h);
-    ASSERT_EQ(결과.영역, (사각형{0, 0, c.기대w, c.기대h}));
-    for (size_t i = 0; i < 결과.화소.size(); ++i) {
-      EXPECT_EQ(결과.화소[i], i % 4 == 3 ? 255 : c.기대값) << i;
+    for (const RGBA그림& 결과 : {축소크기(c.원본, c.w, c.h), 행별로모음(c.원본, c.w, c.h)}) {
+      ASSERT_EQ(결과.영역, (사각형{0, 0, c.기대w, c.기대h}));
+      for (size_t i = 0; i < 결과.화소.size(); ++i) {
+        EXPECT_EQ(결과.화소[i], i % 4 == 3 ? 255 : c.기대값) << i;
+      }
     }
   }
 }

@@ -13,4 +13,9 @@ namespace kelvra {
 // first. The fourth byte is never read into the result: alpha is always 255.
 RGBA그림 BGRA에서RGBA로(const uint8_t* 원본, int 가로, int 세로, size_t 원본보폭);
 
+// The same conversion into 대상, reusing its buffer: 대상 becomes 가로 x 세로
+// at (0, 0) with packed rows, and only the pixels that differ are written, so
+// an unchanged screen costs reads only. True when any byte of 대상 changed.
+bool BGRA를RGBA로덮기(const uint8_t* 원본, int 가로, int 세로, size_t 원본보폭, RGBA그림& 대상);
+
 }  // namespace kelvra

@@ -55,15 +55,28 @@ std::pair<바이트열, 오류> v1프레임(const RGBA그림& 원본, double 배
   return JPEG인코딩(작은, static_cast<int>(품질));
 }
 
-std::pair<바이트열, 오류> 호스트::프레임만들기() {
-  RGBA그림 원본;
-  if (cfg.시험이미지) {
-    원본 = 시험이미지(static_cast<int>(++nTest));
-  } else {
-    auto [그림, 오] = 캡처();
-    if (오) return {{}, 오};
-    원본 = std::move(그림);
-  }
+std::pair<RGBA그림, 오류> 호스트::화면원본(bool 같은시험이미지) {
+  std::lock_guard 잠금(화면잠금);
+  if (!cfg.시험이미지) return 캡처();
+  if (같은시험이미지) --nTest;
+  return {시험이미지(static_cast<int>(++nTest)), {}};
+}
+
+캡처결과 호스트::화면채우기(RGBA그림& 그림) {
+  std::lock_guard 잠금(화면잠금);
+  if (!cfg.시험이미지) return 캡처해넣기(그림);
+  그림 = 시험이미지(static_cast<int>(++nTest));
+  return {};
+}
+
+커서정보 호스트::커서값() {
+  std::lock_guard 잠금(화면잠금);
+  return 커서읽기();
+}
+
+std::pair<바이트열, 오류> 호스트::프레임만들기(bool 같은시험이미지) {
+  auto [원본, 오] = 화면원본(같은시험이미지);
+  if (오) return {{}, 오};
   return v1프레임(원본, 적응.Scale, 적응.Quality);
 }
 
@@ -90,8 +103,7 @@ void 호스트::캡처루프(const 문맥& ctx) {
     }
     for (int i = 0; i<최대재인코딩&& static_cast<int64_t>(프레임.size())> 프레임한도; ++i) {
       if (!적응.크기초과(static_cast<int64_t>(프레임.size()))) break;
-      if (cfg.시험이미지) --nTest;  // the same test frame again, smaller
-      auto [다시, 다시오] = 프레임만들기();
+      auto [다시, 다시오] = 프레임만들기(true);  // the same test frame again, smaller
       if (다시오) break;
       프레임 = std::move(다시);
     }

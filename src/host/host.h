@@ -8,7 +8,9 @@
 //   표시루프   redraws the status line (under 콘솔잠금)
 //   캡처루프   captures, encodes and uploads frames; its end ends the run
 // plus, with a v3 session, that session's own loops. Counters and text holders
-// are atomic; 상태 is guarded by 잠금; 적응 and nTest belong to the capture task;
+// are atomic; 상태 is guarded by 잠금; nTest and the screen by 화면잠금, since the
+// capture loop and the v3 frame loop may both take a screen while the v3
+// session takes over; 적응 belongs to the capture task;
 // cfg, rl, 정보, 기록경로 and v3 are set before the tasks start and only read.
 #pragma once
 
@@ -20,6 +22,7 @@
 #include <string_view>
 #include <tuple>
 
+#include "capture/capture.h"
 #include "capture/image.h"
 #include "common/config.h"
 #include "common/context.h"
@@ -92,7 +95,8 @@ struct 호스트 {
   std::atomic<int64_t> 현재FPS{0};
   std::atomic<int64_t> 초당KB{0};
   std::atomic<bool> 방닫힘{false};
-  int64_t nTest = 0;  // capture task only
+  std::mutex 화면잠금;
+  int64_t nTest = 0;  // guarded by 화면잠금
   기기정보 정보;
   std::string 기록경로;  // empty turns the connection log off
   std::atomic<int64_t> 오류수{0};
@@ -107,7 +111,14 @@ struct 호스트 {
   void 표시루프(const 문맥& ctx);
   void 캡처루프(const 문맥& ctx);
   void 입력루프(const 문맥& ctx);
-  std::pair<바이트열, 오류> 프레임만들기();
+  // One v1 frame; 같은시험이미지 makes the last test image again.
+  std::pair<바이트열, 오류> 프레임만들기(bool 같은시험이미지 = false);
+  // The screen, or the next test image (the same one again when asked), and
+  // the cursor; one caller at a time goes to the capture.
+  std::pair<RGBA그림, 오류> 화면원본(bool 같은시험이미지 = false);
+  // The screen or the next test image into 그림 (see 캡처해넣기).
+  캡처결과 화면채우기(RGBA그림& 그림);
+  커서정보 커서값();
 
   // Connection log rows; they never fail towards the caller.
   void 기록(std::string_view 사건, std::string_view 상대, std::string_view 비고);

@@ -34,15 +34,6 @@ constexpr auto 다이얼후쉼 = 2s;
 constexpr int64_t 직결틀머리 = 5;
 constexpr uint8_t 동기종류 = 9;
 
-바이트16 난수16() {
-  바이트16 값{};
-  if (난수채우기(값)) {
-    std::fprintf(stderr, "보안 난수를 얻지 못했습니다\n");
-    std::abort();
-  }
-  return 값;
-}
-
 }  // namespace
 
 std::chrono::milliseconds 직결재시도간격(int64_t i) {

@@ -150,6 +150,14 @@ void 행양자화(const uint8_t* 화소, uint8_t* 출력, int 가로, bool 큰�
 #endif
 }
 
+bool 넓게되나() {
+#if defined(KELVRA_QUANTISE_AVX2)
+  return avx2있음();
+#else
+  return false;
+#endif
+}
+
 }  // namespace
 
 int 팔레트크기(int 팔레트형) { return 팔레트형 == 팔레트216형 ? 216 : 64; }
@@ -173,15 +181,21 @@ std::array<uint8_t, 3> 복원216(uint8_t i) {
 void 양자화(const RGBA그림& 그림, int 팔레트형, 바이트열& 색인) {
   const int 가로 = 그림.가로(), 세로 = 그림.세로();
   색인.resize(static_cast<size_t>(가로) * static_cast<size_t>(세로));
-#if defined(KELVRA_QUANTISE_AVX2)
-  const bool 넓게 = avx2있음();
-#else
-  const bool 넓게 = false;
-#endif
+  const bool 넓게 = 넓게되나();
   for (int y = 0; y < 세로; ++y) {
     행양자화(그림.화소.data() + 그림.위치(그림.영역.x0, 그림.영역.y0 + y),
              색인.data() + static_cast<size_t>(y) * 가로, 가로, 팔레트형 == 팔레트216형, 넓게);
   }
+}
+
+void 축소양자화(const RGBA그림& 그림, int 가로, int 세로, int 팔레트형, 바이트열& 색인) {
+  const size_t 폭 = static_cast<size_t>(std::max(가로, 1));
+  색인.resize(폭 * static_cast<size_t>(std::max(세로, 1)));
+  const bool 넓게 = 넓게되나();
+  행별축소(그림, 가로, 세로, [&](int y, const uint8_t* 행) {
+    행양자화(행, 색인.data() + static_cast<size_t>(y) * 폭, static_cast<int>(폭),
+             팔레트형 == 팔레트216형, 넓게);
+  });
 }
 
 바이트열 양자화(const RGBA그림& 그림, int 팔레트형) {

@@ -32,6 +32,9 @@ std::array<uint8_t, 3> 복원216(uint8_t i);
 // The same into 색인 (resized to width x height), so a frame loop can reuse its buffer.
 void 양자화(const RGBA그림& 그림, int 팔레트형, 바이트열& 색인);
 
+// 양자화 of 축소크기(그림, 가로, 세로), one row at a time, without the scaled image.
+void 축소양자화(const RGBA그림& 그림, int 가로, int 세로, int 팔레트형, 바이트열& 색인);
+
 // A new opaque RGBA image of the indices' colours. 색인 holds 폭 x 높이 bytes.
 RGBA그림 색인그림(바이트뷰 색인, int 폭, int 높이, int 팔레트형);
 

@@ -95,6 +95,31 @@ TEST(Palette, EveryIndexSurvivesColourAndBack) {
   }
 }
 
+TEST(Palette, ScaledQuantisationMatchesScalingThenQuantising) {
+  struct 경우 {
+    int W, H, w, h, 형;
+  };
+  const 경우 경우들[] = {{1920, 1080, 1280, 720, 팔레트64형},
+                         {1921, 1081, 1280, 720, 팔레트216형},
+                         {97, 61, 13, 59, 팔레트216형},
+                         {45, 30, 45, 30, 팔레트64형}};
+  std::mt19937 난수(3);
+  for (const auto& c : 경우들) {
+    SCOPED_TRACE(testing::Message() << c.W << "x" << c.H << " -> " << c.w << "x" << c.h);
+    RGBA그림 원본 = RGBA그림::새그림(c.W, c.H);
+    // Runs of one colour, so that the boxes mix equal and unequal pixels.
+    for (size_t i = 0; i < 원본.화소.size(); i += 4 * 7) {
+      const uint32_t 값 = 난수();
+      for (size_t j = i; j < std::min(i + 4 * 7, 원본.화소.size()); j += 4) {
+        std::memcpy(&원본.화소[j], &값, 4);
+      }
+    }
+    바이트열 색(5, 9);  // a reused buffer of another size
+    축소양자화(원본, c.w, c.h, c.형, 색);
+    EXPECT_EQ(색, 양자화(축소크기(원본, c.w, c.h), c.형));
+  }
+}
+
 TEST(Palette, QuantisesSubRectangleWithStrideAndRestoresOpaque) {
   // A 3x2 window at (1, 1) of a 5x3 image whose rows carry 4 spare bytes.
   RGBA그림 그림;

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "relay/protocol.h"
+
 namespace kelvra {
 
 namespace {
@@ -264,6 +266,15 @@ std::pair<int64_t, 오류> 모드해석(바이트뷰 메시지) {
   w.정수(모드);
   w.구분();
   return std::move(w.바이트);
+}
+
+바이트16 난수16() {
+  바이트16 값{};
+  if (난수채우기(값)) {
+    std::fprintf(stderr, "보안 난수를 얻지 못했습니다\n");
+    std::abort();
+  }
+  return 값;
 }
 
 }  // namespace kelvra

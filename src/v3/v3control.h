@@ -47,6 +47,10 @@ enum 동기형값 : int64_t {
 };
 
 using 바이트16 = std::array<uint8_t, 16>;
+
+// 16 bytes from the secure random source; ends the process when it fails,
+// since nothing safe is left to do then.
+바이트16 난수16();
 using 바이트8 = std::array<uint8_t, 8>;
 using IPv4주소 = std::array<uint8_t, 4>;
 using MAC주소 = std::array<uint8_t, 6>;

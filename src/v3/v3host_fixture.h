@@ -257,9 +257,12 @@ class V3HostTest : public testing::Test {
       시계.가기(d);
       return !ctx.끝났나();
     };
-    선택.화면 = [this]() -> std::pair<RGBA그림, 오류> {
+    선택.화면 = [this](RGBA그림& 그림) {
       std::lock_guard 잠금(화면mu);
-      return {화면, {}};
+      캡처결과 결과;
+      결과.같음 = 그림.영역 == 화면.영역 && 그림.보폭 == 화면.보폭 && 그림.화소 == 화면.화소;
+      if (!결과.같음) 그림 = 화면;
+      return 결과;
     };
     선택.커서 = [this] {
       std::lock_guard 잠금(화면mu);

@@ -1,9 +1,12 @@
 // The v3 host's frame pipeline: key frames and deltas, spacing, holds, the
 // byte budget, the direct window and the fingerprints.
+#include <functional>
+#include <map>
 #include <random>
 
 #include "lan/direct.h"
 #include "platform/socket.h"
+#include "v3/screen_palette.h"
 #include "v3/screen_tiles.h"
 #include "v3/v3host_fixture.h"
 
@@ -117,6 +120,71 @@ TEST_F(V3HostFrames, KeyFrameFirstThenOnlyChangesAndAppliedCommands) {
   EXPECT_EQ(s->통계.프레임.load(), 2);
   EXPECT_EQ(s->통계.키프레임.load(), 1);
   EXPECT_EQ(h->보낸프레임.load(), 2);
+}
+
+// An unchanged screen reuses the indices of the previous tick: cursor moves
+// and executed commands still go out as deltas, and what the viewer puts
+// together from them is the screen every time, also when the screen returns
+// to an earlier picture or a delta goes unacknowledged.
+TEST_F(V3HostFrames, UnchangedScreenStillSendsCursorAndCommandChanges) {
+  const auto 그림 = [](int x) {
+    RGBA그림 g = 단색(1920, 1080, 21);
+    채우기(g, {x, 100, x + 300, 400}, {255, 0, 85});
+    return g;
+  };
+  struct 단계 {
+    const char* 이름;
+    std::function<void()> 하기;
+    size_t 프레임수;
+    bool 확인함 = true;
+  };
+  const 단계 단계들[] = {
+      {"unchanged", [] {}, 0},
+      {"cursor moved",
+       [&] {
+         커서 = {500, 300, 1};
+       },
+       1},
+      {"unchanged after the delta", [] {}, 0},
+      {"command executed", [&] { s->수신("릴레이", 뷰어->명령({}), -1); }, 1},
+      {"cursor moved, not acknowledged",
+       [&] {
+         커서 = {10, 20, 0};
+       },
+       1, false},
+      {"cursor moved again",
+       [&] {
+         커서 = {11, 20, 0};
+       },
+       1},
+      {"screen changed", [&] { 화면바꾸기(그림(900)); }, 1},
+      {"earlier picture again", [&] { 화면바꾸기(그림(40)); }, 1},
+      {"unchanged at the end", [] {}, 0},
+  };
+  화면바꾸기(그림(40));
+  첫화면확인까지();
+  // The viewer's side: every state it put together, by sequence number.
+  std::map<uint32_t, 바이트열> 뷰어화면;
+  size_t 읽은 = 0;
+  for (const auto& 단 : 단계들) {
+    SCOPED_TRACE(단.이름);
+    단.하기();
+    EXPECT_EQ(틱().size(), 단.프레임수);
+    const auto 프레임들 = 릴레이->프레임들();
+    for (; 읽은 < 프레임들.size(); ++읽은) {
+      const v3개봉결과 열림 = v3개봉(s->키, 프레임들[읽은], 호스트방향);
+      const 화면해석결과 화면 = 화면해석(열림.봉투.평문);
+      ASSERT_FALSE(화면.오);
+      const uint32_t 순번 = 열림.봉투.순번;
+      const 바이트열& 기준 = 뷰어화면[순번 - static_cast<uint32_t>(화면.머리.기준Δ)];
+      델타적용결과 적용 = 델타적용(기준, 화면.머리, 1280, 720, 기본타일, 64);
+      ASSERT_FALSE(적용.오) << 적용.오.문();
+      뷰어화면[순번] = std::move(적용.색);
+    }
+    std::lock_guard 잠금(화면mu);
+    EXPECT_EQ(뷰어화면.rbegin()->second, 양자화(축소크기(화면, 1280, 720), 팔레트64형));
+    if (단.확인함) 확인();
+  }
 }
 
 TEST_F(V3HostFrames, KeyFrameRequestsWaitForTheSpacing) {

@@ -387,6 +387,13 @@ TEST_F(V3HostCommands, NextViewerStartsWithoutThePreviousChainPosition) {
   시험뷰어 둘째(s->키, s->방, "맥북");
   둘째.챌린지[0] = 77;
   const size_t 이전주입 = 주입됨->size();
+  // The screens between its hello and its lock are already its own.
+  s->수신("릴레이", 둘째.안녕(), -1);
+  {
+    std::lock_guard 잠금(s->mu);
+    EXPECT_EQ(s->반영번호, 0);
+    EXPECT_EQ(s->반영머리, 사슬머리{});
+  }
   잠근뷰어(둘째);
   std::lock_guard 잠금(s->mu);
   EXPECT_EQ(s->반영번호, 0);

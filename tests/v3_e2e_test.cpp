@@ -3,7 +3,6 @@
 // must reach into its run), on the relay, on a forward and on a reverse direct
 // connection.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -32,6 +31,8 @@ struct 경로경우 {
   std::string 표지;  // the path label of the result
   std::string 전환;  // the host's line for the direct switch, empty on the relay
 };
+// Test logs name the case by its path, not by the bytes of the record.
+void PrintTo(const 경로경우& c, std::ostream* os) { *os << c.경로; }
 
 class V3Paths : public V3Run, public ::testing::WithParamInterface<경로경우> {};
 
@@ -125,18 +126,7 @@ TEST_F(V3Run, TwoViewersInTurnMoveThePointerOnTheXServer) {
 // screens after it still arrive, and the run succeeds.
 TEST_F(V3Run, RunCarriesOnOverTheRelayWhenTheDirectConnectionDies) {
   auto 호스트 = 호스트시작({});
-  ::setenv("KELVRA_REVIEW_ID", "rev", 1);
-  ::setenv("KELVRA_REVIEW_PW", "pw", 1);
-  설정 cfg;
-  cfg.모드 = "view";
-  cfg.Origin = relay->origin();
-  cfg.코드 = 시험::시험코드;
-  cfg.Path = "direct";
-  cfg.LanLoopback = true;
-  cfg.Out = (폴더.경로() / "out").string();
-  cfg.Report = 보고경로().string();
-  cfg.LedgerDir = 뷰어장부(1).string();
-  cfg.Hold = 60;
+  설정 cfg = 뷰어설정("direct", 1);
   cfg.Cmds = 3;
   cfg.KeyReq = 2;
   cfg.Frames = 6;

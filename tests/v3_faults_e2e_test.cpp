@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "support/v3run.h"
+#include "testtools/runners.h"
+#include "testtools/v3view.h"
 
 namespace kelvra {
 namespace {
@@ -80,6 +82,8 @@ struct 고장경우 {
   std::string 경로;  // the viewer's -path
   고장규칙 고장;
 };
+// Test logs name the case, not the bytes of the record.
+void PrintTo(const 고장경우& c, std::ostream* os) { *os << c.이름; }
 
 class V3Faults : public V3Run, public ::testing::WithParamInterface<고장경우> {};
 
@@ -156,6 +160,7 @@ struct 방잃음경우 {
   std::string 경로;
   std::function<void(릴레이서버&)> 고장;
 };
+void PrintTo(const 방잃음경우& c, std::ostream* os) { *os << c.이름; }
 
 class V3RoomLost : public V3Run, public ::testing::WithParamInterface<방잃음경우> {};
 
@@ -190,6 +195,33 @@ INSTANTIATE_TEST_SUITE_P(
                       방잃음경우{"RelayRestarted", "relay",
                                  [](릴레이서버& s) { ASSERT_TRUE(s.다시시작(1000ms)); }}),
     [](const auto& info) { return info.param.이름; });
+
+// The X server the host captures and injects into goes away in the middle of
+// a run: the host reports the lost display for the commands that follow and
+// lives on until Ctrl+C.
+TEST_F(V3Run, HostLivesOnWhenItsXServerGoes) {
+  auto 화면 = std::make_unique<시험::가상화면>(640, 480);
+  if (!화면->시작됨()) GTEST_SKIP() << "Xvfb is not available";
+  auto 호스트 = 호스트시작({}, true);
+  설정 cfg = 뷰어설정("relay", 1);
+  cfg.Hold = 8;
+  cfg.Cmds = 1;
+  cfg.KeyReq = 0;
+  cfg.Frames = 1;
+  cfg.Hook = [&](v3뷰어& v) {
+    화면.reset();
+    for (int i = 1; i <= 3; ++i) {
+      v.명령보내기(시험명령(i));
+      std::this_thread::sleep_for(150ms);
+    }
+  };
+  뷰어실행(cfg);  // its verdict does not matter: no screen comes any more
+  EXPECT_FALSE(호스트->줄기다리기("입력 주입 오류: X 연결 끊김", 10).empty())
+      << 호스트->표준출력() << 호스트->표준오류();
+  EXPECT_EQ(호스트->끝기다리기(2), -1) << 호스트->표준출력() << 호스트->표준오류();
+  호스트->신호보내기(SIGINT);
+  EXPECT_EQ(호스트->끝기다리기(20), 0) << 호스트->표준출력() << 호스트->표준오류();
+}
 
 }  // namespace
 }  // namespace kelvra

@@ -1,5 +1,7 @@
 #include "support/v3run.h"
 
+#include <stdlib.h>
+
 #include <sstream>
 
 #include "relay/protocol.h"
@@ -73,6 +75,22 @@ std::unique_ptr<배경프로세스> V3Run::호스트시작(std::vector<std::stri
   r.표준출력 = p.표준출력();
   r.표준오류 = p.표준오류();
   return r;
+}
+
+설정 V3Run::뷰어설정(const std::string& 경로, int 회차) {
+  ::setenv("KELVRA_REVIEW_ID", "rev", 1);
+  ::setenv("KELVRA_REVIEW_PW", "pw", 1);
+  설정 cfg;
+  cfg.모드 = "view";
+  cfg.Origin = relay->origin();
+  cfg.코드 = 시험코드;
+  cfg.Path = 경로;
+  cfg.LanLoopback = true;
+  cfg.Out = (폴더.경로() / "out").string();
+  cfg.Report = 보고경로().string();
+  cfg.LedgerDir = 뷰어장부(회차).string();
+  cfg.Hold = 60;
+  return cfg;
 }
 
 실행결과 V3Run::장부비교(int 회차) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/config.h"
 #include "relayd/server.h"
 #include "support/testsupport.h"
 
@@ -32,6 +33,9 @@ class V3Run : public ::testing::Test {
   std::unique_ptr<배경프로세스> 호스트시작(std::vector<std::string> 인자, bool 화면있음 = false);
   // One viewer run as a process on 경로; its ledger goes to 뷰어장부(회차).
   실행결과 뷰어(const std::string& 경로, int 회차, std::vector<std::string> 더 = {});
+  // The settings of the same run for the viewer in this process (where a
+  // test hook can reach it), with the reviewer login in the environment.
+  설정 뷰어설정(const std::string& 경로, int 회차);
   // kelvra-ledgercmp over the host's ledger and that of viewer run 회차.
   실행결과 장부비교(int 회차);
 

@@ -222,10 +222,6 @@ bool 재기점머리같음(const 사슬값& 값, const 사슬머리& 머리값);
 // Nearest-rank percentile (q in 0..1) of the values; -1 for none.
 double 백분위(std::vector<double> 값들, double q);
 
-// The wait after direct pass i: 3 s for passes 0 to 4, then 4, 6, 9, 13.5 s,
-// and 20 s from pass 9 on.
-std::chrono::milliseconds 직결재시도간격(int64_t i);
-
 // Whether a key frame of this size and tile size is taken.
 bool 키프레임크기허용(int64_t 폭, int64_t 높이, int64_t 타일);
 

@@ -85,23 +85,38 @@ struct 고장경우 {
 // Test logs name the case, not the bytes of the record.
 void PrintTo(const 고장경우& c, std::ostream* os) { *os << c.이름; }
 
-class V3Faults : public V3Run, public ::testing::WithParamInterface<고장경우> {};
+// One viewer run with the case's fault going in once the host has locked onto
+// the viewer; 호스트 is the host of that run.
+class V3FaultRun : public V3Run, public ::testing::WithParamInterface<고장경우> {
+ protected:
+  시험::실행결과 고장속실행(const std::vector<std::string>& 대본) {
+    호스트 = 호스트시작({});
+    고장주입 주입(*호스트, [&] { relay->서버()->고장들().추가(GetParam().고장); });
+    auto r = 뷰어(GetParam().경로, 1, 대본);
+    EXPECT_TRUE(주입.기다리기()) << 호스트->표준출력();
+    EXPECT_GE(relay->서버()->고장들().적용수(), 1) << "the fault met the run's traffic";
+    return r;
+  }
+  // Ctrl+C ends the host cleanly.
+  void 호스트끝내기() {
+    호스트->신호보내기(SIGINT);
+    EXPECT_EQ(호스트->끝기다리기(20), 0) << 호스트->표준출력() << 호스트->표준오류();
+  }
+
+  std::unique_ptr<시험::배경프로세스> 호스트;
+};
+
+class V3Faults : public V3FaultRun {};
 
 // Status bursts, slow answers, answers cut mid-body and upload bodies that
 // reach the host altered: the run still succeeds, every command is confirmed
 // exactly once, and both ledgers hold the same rows.
 TEST_P(V3Faults, RunSucceedsWithEveryCommandConfirmedOnce) {
-  const 고장경우& c = GetParam();
-  auto 호스트 = 호스트시작({});
-  고장주입 주입(*호스트, [&] { relay->서버()->고장들().추가(c.고장); });
-  const auto r = 뷰어(c.경로, 1, 대본);
-  ASSERT_TRUE(주입.기다리기()) << 호스트->표준출력();
-  EXPECT_GE(relay->서버()->고장들().적용수(), 1) << "the fault met the run's traffic";
+  const auto r = 고장속실행(대본);
   ASSERT_EQ(r.상태, 0) << r.표준출력 << r.표준오류;
   EXPECT_NE(r.표준출력.find(" · 명령 6/6 확인 · "), std::string::npos) << r.표준출력;
   EXPECT_NE(r.표준출력.find("검사 0불일치 · 키프레임"), std::string::npos) << r.표준출력;
-  호스트->신호보내기(SIGINT);
-  EXPECT_EQ(호스트->끝기다리기(20), 0) << 호스트->표준출력() << 호스트->표준오류();
+  호스트끝내기();
   const auto 비교 = 장부비교(1);
   EXPECT_EQ(비교.상태, 0) << 비교.표준출력 << 비교.표준오류;
 }
@@ -125,21 +140,16 @@ INSTANTIATE_TEST_SUITE_P(
                  본문고장(고장단계::올림본문, 본문변경::자르기, "POST", "/blob", 30)}),
     [](const auto& info) { return info.param.이름; });
 
-class V3Damage : public V3Run, public ::testing::WithParamInterface<고장경우> {};
+class V3Damage : public V3FaultRun {};
 
-// A screen body altered or truncated on its way through the relay fails the
-// viewer's run as damage.
+// Screen bodies altered or truncated on their way through the relay fail the
+// viewer's run as damage. Stored screens are altered from the lock on: the
+// relay keeps only the latest, so one altered screen can be replaced unseen.
 TEST_P(V3Damage, RunFailsAsDamage) {
-  const 고장경우& c = GetParam();
-  auto 호스트 = 호스트시작({});
-  고장주입 주입(*호스트, [&] { relay->서버()->고장들().추가(c.고장); });
-  const auto r = 뷰어(c.경로, 1, 대본);
-  ASSERT_TRUE(주입.기다리기()) << 호스트->표준출력();
-  EXPECT_EQ(relay->서버()->고장들().적용수(), 1);
+  const auto r = 고장속실행({"-cmds", "2", "-keyreq", "0", "-frames", "8", "-hold", "10"});
   EXPECT_EQ(r.상태, 1) << r.표준출력;
   EXPECT_NE(r.표준오류.find("오류: 손상 감지: "), std::string::npos) << r.표준오류;
-  호스트->신호보내기(SIGINT);
-  EXPECT_EQ(호스트->끝기다리기(20), 0) << 호스트->표준오류();
+  호스트끝내기();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -150,9 +160,9 @@ INSTANTIATE_TEST_SUITE_P(
         고장경우{"DownloadTruncated", "relay",
                  본문고장(고장단계::답본문, 본문변경::자르기, "GET", "/frame", 100)},
         고장경우{"UploadFlipped", "relay",
-                 본문고장(고장단계::올림본문, 본문변경::뒤집기, "POST", "/frame", 40)},
+                 본문고장(고장단계::올림본문, 본문변경::뒤집기, "POST", "/frame", 40, 100000)},
         고장경우{"UploadTruncated", "relay",
-                 본문고장(고장단계::올림본문, 본문변경::자르기, "POST", "/frame", 100)}),
+                 본문고장(고장단계::올림본문, 본문변경::자르기, "POST", "/frame", 100, 100000)}),
     [](const auto& info) { return info.param.이름; });
 
 struct 방잃음경우 {

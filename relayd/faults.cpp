@@ -34,10 +34,16 @@ std::optional<고장규칙> 고장표::꺼내기(고장단계 단계, std::strin
     if (!규칙.방법.empty() && 규칙.방법 != 방법) continue;
     if (경로.find(규칙.경로) == std::string_view::npos) continue;
     고장규칙 결과 = 규칙;
+    ++적용수_;
     if (--위치->규칙.횟수 <= 0) 규칙들_.erase(위치);
     return 결과;
   }
   return std::nullopt;
+}
+
+int64_t 고장표::적용수() {
+  std::lock_guard 잠금(mu_);
+  return 적용수_;
 }
 
 고장결과 고장표::맞추기(std::string_view 방법, std::string_view 경로) {

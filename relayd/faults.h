@@ -79,6 +79,9 @@ class 고장표 {
   // no rule: there is nothing to change or cut.
   본문고장결과 본문바꾸기(고장단계 단계, std::string_view 방법, std::string_view 경로,
                           std::string& 본문);
+  // How many times rules have applied so far: lets a test see that the
+  // fault it set met the traffic it was meant for.
+  int64_t 적용수();
 
  private:
   // The first live rule of 단계 matching the request, with its count used;
@@ -92,6 +95,7 @@ class 고장표 {
     시각 만료;
   };
   std::vector<걸린규칙> 규칙들_;  // guarded by mu_
+  int64_t 적용수_ = 0;            // guarded by mu_
 };
 
 }  // namespace kelvra

@@ -39,6 +39,7 @@ TEST(FaultTable, RulesExpireAfterTheirTimeUsedUpOrNot) {
   EXPECT_EQ(표.맞추기("GET", "/api/room/x/frame").상태, 502);
   시계.지금 += 고장표::기본기간;
   EXPECT_EQ(표.맞추기("GET", "/api/room/x/frame").상태, 0);
+  EXPECT_EQ(표.적용수(), 2) << "requests that met no live rule are not counted";
 
   // Times and delays beyond the bounds are clamped, not refused.
   고장규칙 긴 = {"", "", 504, milliseconds(99999999), 1};

@@ -11,22 +11,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 window=${1:-10}
-bash scripts/setup.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j "$(nproc)" --target kelvra-remote-host kelvra-relay kelvra-xchurn >/dev/null
-
-work=$(mktemp -d /tmp/kelvra-measure.XXXXXX)
-host_bin=build/src/entry/kelvra-remote-host
-pids=()
-stop_all() {
-  for pid in "${pids[@]}"; do kill -INT "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-}
-trap stop_all EXIT
-
-export KELVRA_REVIEW_ID=measure
-KELVRA_REVIEW_PW=$(openssl rand -hex 12)
-export KELVRA_REVIEW_PW
+. scripts/demo-common.sh
+demo_start measure kelvra-xchurn
 
 display=:$((200 + RANDOM % 200))
 Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
@@ -34,22 +20,8 @@ pids+=($!)
 export DISPLAY=$display
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
-build/relayd/kelvra-relay -listen 127.0.0.1:0 >"$work/relay.out" 2>"$work/relay.err" &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/relay.out" ] && break; sleep 0.1; done
-origin=$(head -n 1 "$work/relay.out")
-
-"$host_bin" -origin "$origin" -lan-loopback -log "$work/접속기록.psv" -ledger-dir "$work/ledger" \
-  </dev/null >"$work/host.out" 2>&1 &
-host_pid=$!
-pids+=("$host_pid")
-code=""
-for _ in $(seq 100); do
-  code=$(grep -oE '[A-Z2-7]{5}-[A-Z2-7]{5}' "$work/host.out" | head -n 1 || true)
-  [ -n "$code" ] && break
-  sleep 0.1
-done
-[ -n "$code" ] || { cat "$work/host.out"; echo "the host did not show a code" >&2; exit 1; }
+start_relay
+start_host
 
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$host_pid/stat"; }
 

@@ -10,41 +10,11 @@ set -euo pipefail
 legacy=""
 [ "${1:-}" = "-legacy" ] && legacy=1
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j "$(nproc)" --target kelvra-remote-host kelvra-relay kelvra-ledgercmp
-
-work=$(mktemp -d /tmp/kelvra-demo.XXXXXX)
-host_bin=build/src/entry/kelvra-remote-host
-pids=()
-stop_all() {
-  for pid in "${pids[@]}"; do kill -INT "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-}
-trap stop_all EXIT
-
-# One reviewer account for this demo, known to the relay and the viewer.
-export KELVRA_REVIEW_ID=demo
-KELVRA_REVIEW_PW=$(openssl rand -hex 12)
-export KELVRA_REVIEW_PW
-
-build/relayd/kelvra-relay -listen 127.0.0.1:0 >"$work/relay.out" 2>"$work/relay.err" &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/relay.out" ] && break; sleep 0.1; done
-origin=$(head -n 1 "$work/relay.out")
+. scripts/demo-common.sh
+demo_start demo kelvra-ledgercmp
+start_relay
 echo "== relay service at $origin"
-
-"$host_bin" -origin "$origin" -test-image -lan-loopback -log "$work/접속기록.psv" -ledger-dir "$work/ledger" \
-  </dev/null >"$work/host.out" 2>&1 &
-host_pid=$!
-pids+=("$host_pid")
-code=""
-for _ in $(seq 100); do
-  code=$(grep -oE '[A-Z2-7]{5}-[A-Z2-7]{5}' "$work/host.out" | head -n 1 || true)
-  [ -n "$code" ] && break
-  sleep 0.1
-done
-[ -n "$code" ] || { cat "$work/host.out"; echo "the host did not show a code" >&2; exit 1; }
+start_host -test-image
 echo "== host started, code $code"
 
 status=0

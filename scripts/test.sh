@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Sets up, builds and briefly runs the fuzz targets, builds and runs every test
-# twice (a normal build, then a build with AddressSanitizer and
-# UndefinedBehaviorSanitizer), and builds the Windows program and runs its
-# tests under Wine.
+# Sets up, builds and briefly runs the fuzz targets, then builds and runs every
+# test twice: a normal build (followed by a 3-minute soak run), then a build
+# with AddressSanitizer and UndefinedBehaviorSanitizer; last it builds the
+# Windows program and runs its tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -19,6 +19,8 @@ run_suite() {  # build dir, extra cmake args...
 
 echo "== normal build"
 run_suite build -DCMAKE_BUILD_TYPE=Release
+echo "== soak, 3 minutes (the host under relay faults)"
+bash scripts/soak.sh 3
 echo "== sanitizer build (ASan + UBSan)"
 # -O1 without debug information: the usual sanitizer set-up, and half the build time.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \

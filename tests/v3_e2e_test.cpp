@@ -3,17 +3,14 @@
 // must reach into its run), on the relay, on a forward and on a reverse direct
 // connection.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "common/config.h"
 #include "relayd/server.h"
-#include "support/testsupport.h"
+#include "support/v3run.h"
 #include "testtools/runners.h"
 #include "testtools/v3view.h"
 
@@ -26,103 +23,16 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr char 코드[] = "KLMNO-PQRST";
-
-std::string 파일읽기(const fs::path& 경로) {
-  std::ifstream f(경로);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-std::vector<std::string> 줄들(const std::string& 글) {
-  std::vector<std::string> 결과;
-  std::stringstream s(글);
-  for (std::string 줄; std::getline(s, 줄);) 결과.push_back(줄);
-  return 결과;
-}
-
-// The one ledger file of a role in a folder ("" when there is none or more).
-fs::path 장부파일(const fs::path& 폴더) {
-  fs::path 찾음;
-  int n = 0;
-  if (!fs::exists(폴더)) return {};
-  for (const auto& 항목 : fs::directory_iterator(폴더)) {
-    찾음 = 항목.path();
-    ++n;
-  }
-  return n == 1 ? 찾음 : fs::path();
-}
-
-class V3Run : public ::testing::Test {
- protected:
-  void SetUp() override {
-    서버설정 s;
-    s.방.심사자들 = {{"rev", "pw"}};
-    s.시험고장 = true;
-    relay = std::make_unique<실행중릴레이>(s);
-    ASSERT_NE(relay->서버(), nullptr) << relay->시작오류().문();
-  }
-
-  // The host with the given options; without 화면있음 it runs on the test image.
-  std::unique_ptr<시험::배경프로세스> 호스트시작(std::vector<std::string> 인자,
-                                                 bool 화면있음 = false) {
-    인자.insert(인자.begin(),
-                {시험::빌드경로("src/entry/kelvra-remote-host").string(), "-origin",
-                 relay->origin(), "-code", 코드, "-lan-loopback", "-log",
-                 (폴더.경로() / "접속기록.psv").string(), "-ledger-dir", 호스트장부().string()});
-    if (!화면있음) 인자.push_back("-test-image");
-    std::vector<std::string> 환경;
-    if (!화면있음) 환경.push_back("DISPLAY=");
-    auto 호스트 = std::make_unique<시험::배경프로세스>(인자, 환경);
-    EXPECT_FALSE(호스트->줄기다리기("접속 기록: ").empty()) << 호스트->표준오류();
-    return 호스트;
-  }
-
-  // One viewer run as a process on 경로; its ledger goes to 뷰어장부(회차).
-  시험::실행결과 뷰어(const std::string& 경로, int 회차, std::vector<std::string> 더 = {}) {
-    std::vector<std::string> 인자 = {시험::빌드경로("src/entry/kelvra-remote-host").string(),
-                                     "-mode",
-                                     "view",
-                                     "-origin",
-                                     relay->origin(),
-                                     "-code",
-                                     코드,
-                                     "-path",
-                                     경로,
-                                     "-lan-loopback",
-                                     "-out",
-                                     (폴더.경로() / "out").string(),
-                                     "-report",
-                                     보고경로().string(),
-                                     "-ledger-dir",
-                                     뷰어장부(회차).string(),
-                                     "-hold",
-                                     "60"};
-    인자.insert(인자.end(), 더.begin(), 더.end());
-    시험::배경프로세스 p(인자, {"KELVRA_REVIEW_ID=rev", "KELVRA_REVIEW_PW=pw"});
-    시험::실행결과 r;
-    r.상태 = p.끝기다리기(90);
-    r.표준출력 = p.표준출력();
-    r.표준오류 = p.표준오류();
-    return r;
-  }
-
-  fs::path 호스트장부() const { return 폴더.경로() / "host-ledger"; }
-  fs::path 뷰어장부(int 회차) const {
-    return 폴더.경로() / ("view-ledger-" + std::to_string(회차));
-  }
-  fs::path 보고경로() const { return 폴더.경로() / "report.psv"; }
-
-  시험::임시폴더 폴더;
-  std::unique_ptr<실행중릴레이> relay;
-};
+using 시험::V3Run;
+using 시험::줄들;
 
 struct 경로경우 {
   std::string 경로;  // the -path option
   std::string 표지;  // the path label of the result
   std::string 전환;  // the host's line for the direct switch, empty on the relay
 };
+// Test logs name the case by its path, not by the bytes of the record.
+void PrintTo(const 경로경우& c, std::ostream* os) { *os << c.경로; }
 
 class V3Paths : public V3Run, public ::testing::WithParamInterface<경로경우> {};
 
@@ -153,7 +63,7 @@ TEST_P(V3Paths, RunEndsInSuccessWithMatchingLedgers) {
   EXPECT_NE(결과.find("검사 0불일치 · 키프레임"), std::string::npos) << 결과;
   EXPECT_TRUE(fs::exists(폴더.경로() / "out" / "v3-최종.png"));
 
-  const auto 보고 = 줄들(파일읽기(보고경로()));
+  const auto 보고 = 줄들(시험::파일내용(보고경로()));
   ASSERT_EQ(보고.size(), 2u);
   EXPECT_EQ(보고[0],
             "시각|경로|장면|프레임|보낸B|받은B|B/s|지시확인p50ms|지시확인p95ms|개봉실패|"
@@ -166,9 +76,7 @@ TEST_P(V3Paths, RunEndsInSuccessWithMatchingLedgers) {
   호스트->신호보내기(SIGINT);
   EXPECT_EQ(호스트->끝기다리기(20), 0) << 호스트->표준오류();
 
-  const auto 비교 =
-      시험::실행하기({시험::빌드경로("tools/kelvra-ledgercmp").string(),
-                      장부파일(호스트장부()).string(), 장부파일(뷰어장부(1)).string()});
+  const auto 비교 = 장부비교(1);
   EXPECT_EQ(비교.상태, 0) << 비교.표준출력 << 비교.표준오류;
 }
 
@@ -208,7 +116,7 @@ TEST_F(V3Run, TwoViewersInTurnMoveThePointerOnTheXServer) {
     EXPECT_NEAR(y, 240, 2) << 경로;
   }
   XCloseDisplay(연결);
-  EXPECT_EQ(줄들(파일읽기(보고경로())).size(), 3u);
+  EXPECT_EQ(줄들(시험::파일내용(보고경로())).size(), 3u);
   호스트->신호보내기(SIGINT);
   EXPECT_EQ(호스트->끝기다리기(20), 0) << 호스트->표준오류();
 }
@@ -218,18 +126,7 @@ TEST_F(V3Run, TwoViewersInTurnMoveThePointerOnTheXServer) {
 // screens after it still arrive, and the run succeeds.
 TEST_F(V3Run, RunCarriesOnOverTheRelayWhenTheDirectConnectionDies) {
   auto 호스트 = 호스트시작({});
-  ::setenv("KELVRA_REVIEW_ID", "rev", 1);
-  ::setenv("KELVRA_REVIEW_PW", "pw", 1);
-  설정 cfg;
-  cfg.모드 = "view";
-  cfg.Origin = relay->origin();
-  cfg.코드 = 코드;
-  cfg.Path = "direct";
-  cfg.LanLoopback = true;
-  cfg.Out = (폴더.경로() / "out").string();
-  cfg.Report = 보고경로().string();
-  cfg.LedgerDir = 뷰어장부(1).string();
-  cfg.Hold = 60;
+  설정 cfg = 뷰어설정("direct", 1);
   cfg.Cmds = 3;
   cfg.KeyReq = 2;
   cfg.Frames = 6;
@@ -249,7 +146,7 @@ TEST_F(V3Run, RunCarriesOnOverTheRelayWhenTheDirectConnectionDies) {
   EXPECT_FALSE(오) << 오.문();
   EXPECT_TRUE(끊음) << "the direct connection was up when the hook ran";
   EXPECT_FALSE(호스트->줄기다리기("[v3] 직결 끊김", 10).empty()) << 호스트->표준출력();
-  const auto 보고 = 줄들(파일읽기(보고경로()));
+  const auto 보고 = 줄들(시험::파일내용(보고경로()));
   ASSERT_EQ(보고.size(), 2u);
   EXPECT_NE(보고[1].find("|0|0|0|옴"), std::string::npos) << 보고[1];
   호스트->신호보내기(SIGINT);

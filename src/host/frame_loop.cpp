@@ -39,7 +39,6 @@ int64_t 평균(const std::vector<int64_t>& 값들) {
 struct 프레임상태 {
   해시 마지막해시{};  // zero at the start and after every failed upload
   std::optional<시계::time_point> 수락시각;
-  시계::time_point 구간시작 = 시계::now();
   std::vector<int64_t> 시간표본, 크기표본;
 };
 
@@ -80,6 +79,12 @@ void 호스트::캡처루프(const 문맥& ctx) {
   프레임상태 s;
   while (!ctx.끝났나()) {
     if (v3 && v3->활성인가()) {
+      // Standing aside, this loop uploads nothing and would never meet the
+      // 404 that ends the run; a 404 that another loop met stands in for it.
+      if (방닫힘) {
+        콘솔줄("방이 닫혔습니다 (서버 404)");
+        return;
+      }
       ctx.기다리기(v3양보간격);
       continue;
     }
@@ -112,8 +117,7 @@ void 호스트::캡처루프(const 문맥& ctx) {
       } else if (답.상태 == 200) {
         s.마지막해시 = h;
         s.수락시각 = 시계::now();
-        ++보낸프레임;
-        구간바이트 += static_cast<int64_t>(프레임.size());
+        프레임보냄(static_cast<int64_t>(프레임.size()));
         사건("프레임갔다");
         s.시간표본.push_back(걸린ms);
         s.크기표본.push_back(static_cast<int64_t>(프레임.size()));
@@ -121,13 +125,6 @@ void 호스트::캡처루프(const 문맥& ctx) {
           적응.조정(평균(s.시간표본), 평균(s.크기표본));
           s.시간표본.clear();
           s.크기표본.clear();
-        }
-        const auto 지금 = 시계::now();
-        const int64_t 구간ms =
-            std::chrono::duration_cast<std::chrono::milliseconds>(지금 - s.구간시작).count();
-        if (구간ms >= 1000) {
-          초당KB = 구간바이트.exchange(0) * 1000 / 구간ms / 1024;
-          s.구간시작 = 지금;
         }
         if (cfg.Frames > 0 && 보낸프레임.load() >= cfg.Frames) return;
       } else if (답.상태 == 404) {

@@ -20,6 +20,20 @@ constexpr auto 상태주기 = 2s;
 호스트::호스트(설정 c, std::shared_ptr<릴레이> r)
     : cfg(std::move(c)), rl(std::move(r)), 적응(새적응(cfg.FPS, cfg.Quality, cfg.Scale)) {}
 
+void 호스트::프레임보냄(int64_t 바이트) {
+  ++보낸프레임;
+  std::lock_guard 잠금(구간mu);
+  구간바이트 += 바이트;
+  const auto 지금 = std::chrono::steady_clock::now();
+  const int64_t 구간ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(지금 - 구간시작).count();
+  if (구간ms >= 1000) {
+    초당KB = 구간바이트 * 1000 / 구간ms / 1024;
+    구간바이트 = 0;
+    구간시작 = 지금;
+  }
+}
+
 void 호스트::사건(std::string_view 사건) {
   std::lock_guard 잠금(잠금_);
   상태_ = 다음상태(상태_, 사건);

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -90,7 +91,6 @@ struct 호스트 {
   적응품질 적응;  // capture task only
   글보관 뷰어;
   std::atomic<int64_t> 보낸프레임{0};
-  std::atomic<int64_t> 구간바이트{0};
   글보관 마지막입력;
   std::atomic<int64_t> 현재FPS{0};
   std::atomic<int64_t> 초당KB{0};
@@ -104,6 +104,9 @@ struct 호스트 {
   작업묶음 작업들;  // every task of the run; the run waits for all before closing
 
   void 사건(std::string_view 사건);
+  // Counts a frame of 바이트 that went out, from the v1 loop or the v3 tick;
+  // once a second or more has passed the period's bytes become 초당KB.
+  void 프레임보냄(int64_t 바이트);
   std::string 상태값() const;
   std::string 상태줄() const;
 
@@ -126,6 +129,11 @@ struct 호스트 {
               std::string_view 비고);
 
  private:
+  std::mutex 구간mu;
+  std::chrono::steady_clock::time_point 구간시작 =
+      std::chrono::steady_clock::now();  // guarded by 구간mu
+  int64_t 구간바이트 = 0;                // guarded by 구간mu
+
   void 기록행쓰기(std::string_view 사건, std::string_view 경로, std::string_view 상대,
                   std::string_view 끝점, int64_t 손상, std::string_view 비고);
 

@@ -33,10 +33,15 @@ sigset_t 받을신호들() {
 }  // namespace
 
 // Blocked in every thread; the signal task takes them with sigwait, so the
-// kernel queues them for it instead of interrupting arbitrary threads.
+// kernel queues them for it instead of interrupting arbitrary threads. An
+// ignored signal is discarded before it could be queued, and a shell starts
+// background jobs with SIGINT ignored: the default action, never taken while
+// blocked, lets Ctrl+C and kill -INT reach the task there too.
 void 신호받기준비() {
   const sigset_t 집합 = 받을신호들();
   pthread_sigmask(SIG_BLOCK, &집합, nullptr);
+  signal(SIGINT, SIG_DFL);
+  signal(SIGTERM, SIG_DFL);
 }
 
 신호 신호기다리기() {

@@ -102,6 +102,9 @@ struct v3뷰어 {
   void 재기점채택(int64_t n, const 사슬값& c);
   void 반영대조(int64_t a, const 사슬머리& 머리값);
   void 재동기요청(int64_t 이유);
+  // The relay answered 404 for the room: it is gone, so the run ends now
+  // and its verdict says so.
+  void 방없어짐();
   void 확인보내기();
   void 확인루프(const 문맥& 맥);
   void 제어내보내기(uint8_t 종류, 바이트뷰 평문);
@@ -187,6 +190,7 @@ struct v3뷰어 {
   std::atomic<int64_t> 키응답수{0};
   std::atomic<int64_t> 마지막키요청{0};
   std::atomic<int64_t> 기준없음요청{0};
+  std::atomic<bool> 방사라짐{false};
 
   // Seals and sends of one kind happen one after the other, so envelopes
   // leave in the order of their numbers and the host never refuses a later
@@ -218,10 +222,6 @@ bool 재기점머리같음(const 사슬값& 값, const 사슬머리& 머리값);
 // Nearest-rank percentile (q in 0..1) of the values; -1 for none.
 double 백분위(std::vector<double> 값들, double q);
 
-// The wait after direct pass i: 3 s for passes 0 to 4, then 4, 6, 9, 13.5 s,
-// and 20 s from pass 9 on.
-std::chrono::milliseconds 직결재시도간격(int64_t i);
-
 // Whether a key frame of this size and tile size is taken.
 bool 키프레임크기허용(int64_t 폭, int64_t 높이, int64_t 타일);
 
@@ -231,10 +231,11 @@ struct 보고수치 {
   double p50 = -1, p95 = -1, 초당바이트 = 0;
   int64_t 개봉실패 = 0, 지문검사 = 0, 지문불일치 = 0, 지문건너뜀 = 0, 사슬검사 = 0, 사슬불일치 = 0,
           키요청 = 0, 키응답 = 0, 오류 = 0, 레거시프레임 = 0, 지문늦은일치 = 0;
+  bool 방사라짐 = false;
 };
 
-// The run's verdict: damage first, then unconfirmed commands at an expired
-// deadline, then no screen at all.
+// The run's verdict: damage first, then a room the relay lost, then
+// unconfirmed commands at an expired deadline, then no screen at all.
 오류 판정(const 보고수치& 수치, bool 기한지남);
 // The console result line.
 std::string 결과줄(const 보고수치& 수치, std::string_view 경로);

@@ -146,8 +146,10 @@ void v3뷰어::재기점채택(int64_t n, const 사슬값& c) {
 void v3뷰어::반영대조(int64_t a, const 사슬머리& 머리값) {
   std::optional<사슬값> 값;
   std::optional<시각> 보낸때;
+  int64_t 내보낸n = 0;
   {
     std::lock_guard 잠금(mu);
+    내보낸n = 보낸n;
     auto 찾음 = 머리.find(a);
     if (찾음 == 머리.end() || !재기점머리같음(찾음->second, 머리값)) {
       // The host may count commands differently (after a rebase): the head
@@ -164,6 +166,10 @@ void v3뷰어::반영대조(int64_t a, const 사슬머리& 머리값) {
     if (const auto 때 = 송신시각.find(a); 때 != 송신시각.end()) 보낸때 = 때->second;
     if (확인n >= a && 값 && 재기점머리같음(*값, 머리값)) return;
   }
+  // The relay hands a new viewer the newest screen of the room, which may
+  // still be one made for the viewer before: it names commands this viewer
+  // never sent, under a head none of its own has. Nothing to compare.
+  if (!값 && a > 내보낸n && !재기점머리같음(사슬재기점(키, 방, a), 머리값)) return;
   ++사슬검사;
   if (!값 || !재기점머리같음(*값, 머리값)) {
     const 사슬값 c = 사슬재기점(키, 방, a);
@@ -186,6 +192,11 @@ void v3뷰어::반영대조(int64_t a, const 사슬머리& 머리값) {
   }
   장부쓰기(장부.get(), 장부행("반영", a, 경과ms(), static_cast<int64_t>(본체.size()), c해시16(본체),
                               십육진(*값), "티"));
+}
+
+void v3뷰어::방없어짐() {
+  if (!방사라짐.exchange(true)) 콘솔줄("[v3] 방이 사라졌습니다 (서버 404)");
+  ctx.취소();
 }
 
 void v3뷰어::재동기요청(int64_t 이유) {
@@ -268,7 +279,10 @@ void v3뷰어::봉인내보내기(uint8_t 종류, 바이트뷰 봉투) {
       보낸바이트 += b64길이(봉투.size());
       return;
     }
-    if (!오 && 답.상태 == 404) return;
+    if (!오 && 답.상태 == 404) {
+      방없어짐();
+      return;
+    }
     if (시도 < 올리기시도) ctx.기다리기(올리기재시도);
   }
   ++오류수;

@@ -177,6 +177,25 @@ TEST_F(ViewerChain, ConfirmationMeasuresTheDelayOnce) {
   EXPECT_EQ(뷰->사슬불일치, 0);
 }
 
+// The relay's newest screen may still be one made for the room's previous
+// viewer: its applied-command number lies beyond what this viewer sent.
+TEST_F(ViewerChain, ScreenOfAnEarlierViewerIsNoMismatchButAWrongHeadIs) {
+  광고확정하기();
+  명령들보내기(2);
+  const auto 값들 = 기대사슬(6);
+  뷰->반영대조(6, 머리(값들[6]));
+  {
+    std::lock_guard 잠금(뷰->mu);
+    EXPECT_EQ(뷰->사슬검사, 0);
+    EXPECT_EQ(뷰->사슬불일치, 0);
+    EXPECT_EQ(뷰->확인n, 0);
+  }
+  뷰->반영대조(2, 머리(값들[6]));
+  std::lock_guard 잠금(뷰->mu);
+  EXPECT_EQ(뷰->사슬검사, 1);
+  EXPECT_EQ(뷰->사슬불일치, 1);
+}
+
 TEST_F(ViewerChain, AcknowledgementsEchoTheHostChallengeOnTheFirstThreeOnly) {
   광고확정하기();
   뷰->확인보내기();  // no screen yet: nothing

@@ -61,6 +61,7 @@ bool 키프레임크기허용(int64_t 폭, int64_t 높이, int64_t 타일) {
 void v3뷰어::블롭내려받기() {
   for (;;) {
     const 받은몸 받음 = rl->블롭받기("down", 0);
+    if (받음.오.상태인가(404)) 방없어짐();
     if (받음.오 || 받음.몸.empty()) return;
     받은바이트 += static_cast<int64_t>(받음.몸.size());
     const auto [봉투, 됨] = b64풀기(받음.몸);

@@ -48,6 +48,10 @@ TEST(Verdict, DamageThenDeadlineThenNoScreen) {
     수.보낸n = 보낸;
     return 수;
   };
+  const auto 방없음 = [](보고수치 수) {
+    수.방사라짐 = true;
+    return 수;
+  };
   struct 경우 {
     const char* 이름;
     보고수치 수;
@@ -68,6 +72,11 @@ TEST(Verdict, DamageThenDeadlineThenNoScreen) {
            {"unconfirmed before the deadline", 수치(12, 0, 0, 0, 4, 6), false, ""},
            {"confirmed at the deadline", 수치(12, 0, 0, 0, 6, 6), true, ""},
            {"no screen", 수치(0, 0, 0, 0, 0, 0), false, "프레임을 하나도 받지 못했습니다"},
+           {"room gone", 방없음(수치(12, 0, 0, 0, 6, 6)), false, "방이 닫혔습니다 (서버 404)"},
+           {"room gone before any screen", 방없음(수치(0, 0, 0, 0, 0, 0)), false,
+            "방이 닫혔습니다 (서버 404)"},
+           {"damage before room gone", 방없음(수치(12, 1, 0, 0, 6, 6)), false,
+            "손상 감지: 개봉실패 1 지문불일치 0 사슬불일치 0"},
            {"no screen at the deadline", 수치(0, 0, 0, 0, 0, 3), true,
             "프레임을 하나도 받지 못했습니다"},
        }) {
@@ -114,13 +123,6 @@ TEST(ReportFile, HeaderOnlyForANewOrEmptyFile) {
   보고파일쓰기((폴더.경로() / "빈.psv" / "x").string(), "못씀\n");  // not a folder: ignored
   EXPECT_EQ(시험::파일내용(파일), std::string(보고머리줄) + "행1\n행2\n");
   EXPECT_EQ(시험::파일내용(빈파일), std::string(보고머리줄) + "행3\n");
-}
-
-TEST(DirectRetry, IntervalsGrowToTwentySeconds) {
-  std::vector<int64_t> 간격;
-  for (int64_t i = 0; i < 11; ++i) 간격.push_back(직결재시도간격(i).count());
-  EXPECT_EQ(간격, (std::vector<int64_t>{3000, 3000, 3000, 3000, 3000, 4000, 6000, 9000, 13500,
-                                        20000, 20000}));
 }
 
 }  // namespace

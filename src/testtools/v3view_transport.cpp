@@ -8,6 +8,7 @@
 #include "lan/endpoints.h"
 #include "testtools/toolcommon.h"
 #include "testtools/v3view.h"
+#include "v3/transition.h"
 
 namespace kelvra {
 namespace {
@@ -35,13 +36,6 @@ constexpr int64_t 직결틀머리 = 5;
 constexpr uint8_t 동기종류 = 9;
 
 }  // namespace
-
-std::chrono::milliseconds 직결재시도간격(int64_t i) {
-  static constexpr std::chrono::milliseconds 뒤[] = {4000ms, 6000ms, 9000ms, 13500ms};
-  if (i < 5) return 3000ms;
-  if (i < 9) return 뒤[i - 5];
-  return 20000ms;
-}
 
 오류 v3뷰어::안녕보내기() {
   동기 안녕;

@@ -41,4 +41,12 @@ std::string 연결전이(std::string_view 상태, std::string_view 사건) {
   return std::string(상태);
 }
 
+std::chrono::milliseconds 직결재시도간격(int64_t i) {
+  using namespace std::chrono_literals;
+  static constexpr std::chrono::milliseconds 뒤[] = {4000ms, 6000ms, 9000ms, 13500ms};
+  if (i < 5) return 3000ms;
+  if (i < 9) return 뒤[i - 5];
+  return 20000ms;
+}
+
 }  // namespace kelvra

@@ -4,6 +4,8 @@
 // viewer, or the viewer changed) and "끝" (terminal).
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,5 +14,9 @@ namespace kelvra {
 // The state that 사건 leads to from 상태; a pure function. Events that do
 // not fit the state leave it unchanged.
 std::string 연결전이(std::string_view 상태, std::string_view 사건);
+
+// The wait after failed direct attempt i (from 0): 3 s five times, then half
+// as long again each time, up to 20 s. Both ends pace their attempts by it.
+std::chrono::milliseconds 직결재시도간격(int64_t i);
 
 }  // namespace kelvra

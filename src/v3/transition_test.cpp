@@ -47,5 +47,12 @@ TEST(Transition, TableAndItsEdges) {
   }
 }
 
+TEST(DirectRetry, IntervalsGrowToTwentySeconds) {
+  std::vector<int64_t> 간격;
+  for (int64_t i = 0; i < 11; ++i) 간격.push_back(직결재시도간격(i).count());
+  EXPECT_EQ(간격, (std::vector<int64_t>{3000, 3000, 3000, 3000, 3000, 4000, 6000, 9000, 13500,
+                                        20000, 20000}));
+}
+
 }  // namespace
 }  // namespace kelvra

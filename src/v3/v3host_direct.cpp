@@ -1,11 +1,11 @@
 // The v3 host's side of the direct path: connections accepted by the LAN
 // listener (forward) or dialled from the viewer's hello (reverse), their
 // first frame, the reader, the heartbeat, and the fall-back to the relay.
-#include <cmath>
 
 #include "common/text.h"
 #include "console/console.h"
 #include "lan/endpoints.h"
+#include "v3/transition.h"
 #include "v3/v3host.h"
 
 namespace kelvra {
@@ -19,7 +19,6 @@ constexpr auto 첫틀기한 = 3s;
 constexpr auto 하트비트주기 = 1s;
 constexpr auto 하트비트송신 = 900ms;
 constexpr auto 무수신한도 = 3s;
-constexpr auto 최대재시도 = 20s;
 
 v3시계::duration 초(double 값) {
   return std::chrono::duration_cast<v3시계::duration>(std::chrono::duration<double>(값));
@@ -34,12 +33,6 @@ bool 다이얼할만한가(const 끝점& e, bool 루프백허용) {
 
 v3시계::duration v3호스트::패스대기(size_t n) {
   return 초(static_cast<double>(std::max<size_t>(n, 1)) * 1.5 + 0.5);
-}
-
-v3시계::duration v3호스트::재시도간격(int i) {
-  if (i < 5) return 3s;
-  const double 값 = 4.0 * std::pow(1.5, i - 5);
-  return 값 < 20.0 ? 초(값) : v3시계::duration(최대재시도);
 }
 
 void v3호스트::직결수락루프(const 문맥& ctx) {
@@ -91,7 +84,7 @@ void v3호스트::시도작업(const 문맥& ctx, 피어포인터 피어) {
       }
     }
     사건("직결실패");
-    if (!쉬기(ctx, 재시도간격(i))) return;
+    if (!쉬기(ctx, 직결재시도간격(i))) return;
     사건("재시도타이머");
   }
 }

@@ -11,14 +11,10 @@
 namespace kelvra::시험 {
 namespace {
 
-TEST(V3DirectTiming, PassWaitAndRetryIntervals) {
+TEST(V3DirectTiming, PassWaitGrowsWithTheEndpoints) {
   EXPECT_EQ(v3호스트::패스대기(2), 3500ms);
   EXPECT_EQ(v3호스트::패스대기(0), 2000ms);
   EXPECT_EQ(v3호스트::패스대기(1), 2000ms);
-  const std::vector<double> 초들 = {3, 3, 3, 3, 3, 4, 6, 9, 13.5, 20, 20, 20};
-  for (int i = 0; i < static_cast<int>(초들.size()); ++i) {
-    EXPECT_EQ(std::chrono::duration<double>(v3호스트::재시도간격(i)).count(), 초들[i]) << i;
-  }
 }
 
 class V3HostDirect : public V3HostTest {

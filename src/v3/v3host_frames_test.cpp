@@ -324,6 +324,7 @@ TEST_F(V3HostFrames, DirectWindowCountsOnlyFramesSentOverTheConnection) {
   받기.join();
 
   std::vector<uint32_t> 보낸;
+  bool 마지막키 = false;
   const auto 직결틱 = [&](int 색) {
     화면바꾸기(단색(100, 60, 색));
     const int64_t 전 = s->통계.직결바이트.load();
@@ -332,7 +333,9 @@ TEST_F(V3HostFrames, DirectWindowCountsOnlyFramesSentOverTheConnection) {
     auto [종류, 내용, 오] = 뷰어쪽->읽기();
     ASSERT_FALSE(오);
     EXPECT_EQ(종류, v3화면종류);
-    보낸.push_back(해석(내용).순번);
+    const 받은화면 받음 = 해석(내용);
+    보낸.push_back(받음.순번);
+    마지막키 = 받음.키;
   };
   직결틱(1);
   직결틱(2);
@@ -341,6 +344,18 @@ TEST_F(V3HostFrames, DirectWindowCountsOnlyFramesSentOverTheConnection) {
   s->수신("직결", 뷰어->확인(6), -1);
   for (int 색 = 3; 색 < 10; ++색) 직결틱(색);
   EXPECT_EQ(보낸, (std::vector<uint32_t>{7, 8, 9, 10, 11}));
+
+  // Nothing acknowledged any more (the viewer lost the thread): the window
+  // holds for two seconds, then the next frame goes, the asked-for key frame.
+  s->수신("직결", 뷰어->재요청(1), -1);
+  시계.가기(1900ms);
+  직결틱(10);
+  EXPECT_EQ(보낸.size(), 5u);
+  시계.가기(100ms);
+  직결틱(11);
+  ASSERT_EQ(보낸.size(), 6u);
+  EXPECT_EQ(보낸.back(), 12u);
+  EXPECT_TRUE(마지막키);
 }
 
 }  // namespace

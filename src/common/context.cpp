@@ -1,17 +1,39 @@
 #include "common/context.h"
 
-#include <functional>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
 
 namespace kelvra {
 
+// Cancellation is a flag under the context's own mutex, and a cancelled
+// context cancels its children itself. No std::stop_callback is used: with
+// MinGW-w64's libstdc++ 12, removing one while another thread runs it waits on
+// a semaphore that can miss its wake-up, which hangs that thread for good.
 struct 문맥::상태 {
-  std::stop_source 정지;
   std::optional<시계::time_point> 기한;
   std::shared_ptr<상태> 부모;  // keeps the parent alive while the child lives
-  std::optional<std::stop_callback<std::function<void()>>> 부모따라;
   std::mutex mu;
-  std::condition_variable_any cv;
+  std::condition_variable cv;
+  std::atomic<bool> 취소됨{false};          // set under mu, so no waiter misses it
+  std::vector<std::weak_ptr<상태>> 자식들;  // guarded by mu
 };
+
+// One lock at a time: a parent's lock is released before its children's.
+void 문맥::취소하기(const std::shared_ptr<상태>& s) {
+  std::vector<std::weak_ptr<상태>> 자식들;
+  {
+    std::lock_guard 잠금(s->mu);
+    if (s->취소됨) return;
+    s->취소됨 = true;
+    자식들.swap(s->자식들);
+  }
+  s->cv.notify_all();
+  for (const auto& 약한 : 자식들) {
+    if (auto 자식 = 약한.lock()) 취소하기(자식);
+  }
+}
 
 문맥 문맥::새문맥() { return 문맥(std::make_shared<상태>()); }
 
@@ -20,10 +42,13 @@ struct 문맥::상태 {
   자식->부모 = s_;
   자식->기한 = s_->기한;
   if (기한 && (!자식->기한 || *기한 < *자식->기한)) 자식->기한 = 기한;
-  // The callback runs at once when the parent is already cancelled.
-  std::stop_source 자식정지 = 자식->정지;
-  자식->부모따라.emplace(s_->정지.get_token(),
-                         std::function<void()>([자식정지]() mutable { 자식정지.request_stop(); }));
+  std::lock_guard 잠금(s_->mu);
+  if (s_->취소됨) {
+    자식->취소됨 = true;
+  } else {
+    std::erase_if(s_->자식들, [](const std::weak_ptr<상태>& 약한) { return 약한.expired(); });
+    s_->자식들.push_back(자식);
+  }
   return 문맥(std::move(자식));
 }
 
@@ -33,11 +58,11 @@ struct 문맥::상태 {
 
 문맥 문맥::시간제한자식(시계::duration 기간) const { return 새자식(시계::now() + 기간); }
 
-void 문맥::취소() const { s_->정지.request_stop(); }
+void 문맥::취소() const { 취소하기(s_); }
 
 bool 문맥::기한지났나() const { return s_->기한 && 시계::now() >= *s_->기한; }
 
-bool 문맥::끝났나() const { return s_->정지.stop_requested() || 기한지났나(); }
+bool 문맥::끝났나() const { return s_->취소됨 || 기한지났나(); }
 
 std::optional<문맥::시계::time_point> 문맥::기한() const { return s_->기한; }
 
@@ -47,14 +72,13 @@ bool 문맥::기다리기(시계::duration 기간) const {
   auto 끝 = 기간 >= 시계::time_point::max() - 지금 ? 시계::time_point::max() : 지금 + 기간;
   if (s_->기한 && *s_->기한 < 끝) 끝 = *s_->기한;
   std::unique_lock 잠금(s_->mu);
-  s_->cv.wait_until(잠금, s_->정지.get_token(), 끝, [] { return false; });
+  s_->cv.wait_until(잠금, 끝, [&] { return s_->취소됨.load(); });
+  잠금.unlock();
   return !끝났나();
 }
 
 void 문맥::끝기다리기() const {
   while (!끝났나()) 기다리기(std::chrono::hours(1));
 }
-
-std::stop_token 문맥::정지토큰() const { return s_->정지.get_token(); }
 
 }  // namespace kelvra

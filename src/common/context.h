@@ -7,11 +7,8 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <stop_token>
 
 namespace kelvra {
 
@@ -41,12 +38,9 @@ class 문맥 {
   // Waits until the context ends.
   void 끝기다리기() const;
 
-  // Stop token that is requested when the context is cancelled (not when the
-  // deadline passes; use 끝났나 for that).
-  std::stop_token 정지토큰() const;
-
  private:
   struct 상태;
+  static void 취소하기(const std::shared_ptr<상태>& s);
   explicit 문맥(std::shared_ptr<상태> s) : s_(std::move(s)) {}
   문맥 새자식(std::optional<시계::time_point> 기한) const;
 

@@ -61,5 +61,17 @@ TEST(Context, WaitOnChildEndsWhenParentIsCancelled) {
   EXPECT_TRUE(자식.끝났나());
 }
 
+// Cancels racing with the end of waits in other threads: every wait returns.
+// (A waker built on std::stop_callback could hang here with MinGW-w64.)
+TEST(Context, EveryWaitEndsWhenAnotherThreadCancels) {
+  for (int i = 0; i < 300; ++i) {
+    const 문맥 부모 = 문맥::새문맥();
+    const 문맥 자식 = 부모.자식();
+    std::thread 취소자([부모] { 부모.취소(); });
+    EXPECT_FALSE(자식.기다리기(1h));
+    취소자.join();
+  }
+}
+
 }  // namespace
 }  // namespace kelvra

@@ -35,8 +35,8 @@ size_t 수락큐::크기() {
 std::optional<수락된연결> 수락큐::꺼내기(const 문맥& 맥) {
   std::unique_lock 잠금(mu_);
   const auto 있음 = [&] { return !항목_.empty(); };
-  // The stop token covers cancellation; the short steps cover a deadline.
-  while (!신호_.wait_for(잠금, 맥.정지토큰(), std::chrono::milliseconds(100), 있음)) {
+  // Short steps notice the context's end (cancellation or deadline).
+  while (!신호_.wait_for(잠금, std::chrono::milliseconds(100), 있음)) {
     if (맥.끝났나()) return std::nullopt;
   }
   auto 항목 = std::move(항목_.front());

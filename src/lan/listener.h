@@ -67,7 +67,7 @@ class 수락큐 {
  private:
   const size_t 용량_;
   std::mutex mu_;
-  std::condition_variable_any 신호_;
+  std::condition_variable 신호_;
   std::deque<수락된연결> 항목_;  // guarded by mu_
 };
 

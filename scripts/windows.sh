@@ -50,7 +50,7 @@ echo "== Windows unit tests under Wine"
 ctest --test-dir build-windows --output-on-failure -j "$jobs" --timeout 300
 
 echo "== Windows program end to end under Wine"
-# The Linux side: our relay service and the legacy test viewer.
+# The Linux side: our relay service and the test viewers (legacy and v3).
 if [ ! -x build/tests/windows_e2e_test ]; then
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build build -j "$jobs" --target windows_e2e_test kelvra-remote-host

@@ -14,9 +14,10 @@
 # incarnation: warm-up is its second minute, the end its last minute. Memory
 # grows when the smallest sample of the last minute is 5% above the smallest
 # of the warm-up; descriptors and threads grow when the smallest of the last
-# minute is above the largest of the warm-up (relay connections and direct
-# connections come and go with the runs). An incarnation shorter than three
-# minutes is not judged.
+# minute is above the largest seen from the warm-up up to the last minute
+# (relay connections and direct connections come and go with the runs, so
+# their count swings by a few without growing). An incarnation shorter than
+# three minutes is not judged.
 #
 # Exits 1 on a lost command (sent, neither confirmed nor reported by a failed
 # run), a fingerprint or chain mismatch outside a body-fault window, a run
@@ -286,7 +287,8 @@ if [ -n "$host_pid" ]; then
 fi
 
 # --- resources per incarnation: smallest sample of the second minute and of
-# the last minute.
+# the last minute; for descriptors and threads also the largest from the
+# second minute up to the last one.
 resources=$(awk -v fails="$work/resource-problems" '
   { inc=$2; age=$3; n[inc]++; a[inc, n[inc]]=age; r[inc, n[inc]]=$4; f[inc, n[inc]]=$5; t[inc, n[inc]]=$6;
     if (age > last[inc]) last[inc]=age }
@@ -297,9 +299,8 @@ resources=$(awk -v fails="$work/resource-problems" '
       if (last[i] < 170) { printf "%s short %d\n", i, last[i]; continue }
       wr=""; wf=""; wt=""; er=""; ef=""; et=""; mf=""; mt=""
       for (k = 1; k <= n[i]; k++) {
-        if (a[i, k] >= 60 && a[i, k] < 120) {
-          wr=lo(wr, r[i, k]); wf=lo(wf, f[i, k]); wt=lo(wt, t[i, k]); mf=hi(mf, f[i, k]); mt=hi(mt, t[i, k])
-        }
+        if (a[i, k] >= 60 && a[i, k] < 120) { wr=lo(wr, r[i, k]); wf=lo(wf, f[i, k]); wt=lo(wt, t[i, k]) }
+        if (a[i, k] >= 60 && a[i, k] <= last[i] - 60) { mf=hi(mf, f[i, k]); mt=hi(mt, t[i, k]) }
         if (a[i, k] > last[i] - 60) { er=lo(er, r[i, k]); ef=lo(ef, f[i, k]); et=lo(et, t[i, k]) }
       }
       printf "%s judged %d %d %d-%d %d-%d %d %d %d\n", i, last[i], wr, wf, mf, wt, mt, er, ef, et
@@ -328,7 +329,7 @@ printf '%-44s %s\n' \
   "viewers hung" "$hung" \
   "host ends after a room loss" "$((host_ends - crashes))" \
   "host crashes or unexpected ends" "$crashes"
-printf '%-12s %-9s %-26s %-22s\n' "incarnation" "minutes" "warm-up rss/fds/threads" "end rss/fds/threads"
+printf '%-12s %-9s %-26s %-22s\n' "incarnation" "minutes" "warm-up rss, fds/threads" "end rss/fds/threads"
 while read -r i what age wr wf wt er ef et; do
   [ -n "$i" ] || continue
   if [ "$what" = short ]; then

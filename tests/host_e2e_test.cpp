@@ -11,6 +11,7 @@
 
 #include "relay/relay.h"
 #include "relayd/server.h"
+#include "support/reviewer.h"
 #include "support/testsupport.h"
 
 // Last: Xlib's macros (None, Bool, Status) break the headers above.
@@ -29,7 +30,7 @@ class HostProcess : public ::testing::Test {
  protected:
   void SetUp() override {
     서버설정 s;
-    s.방.심사자들 = {{"reviewer", "secret"}};
+    s.방.심사자들 = {{시험::심사자아이디, 시험::심사자비밀번호}};
     s.시험고장 = true;
     relay_ = std::make_unique<실행중릴레이>(s);
     ASSERT_NE(relay_->서버(), nullptr) << relay_->시작오류().문();
@@ -46,12 +47,7 @@ class HostProcess : public ::testing::Test {
     return std::make_unique<시험::배경프로세스>(인자, 환경);
   }
 
-  std::shared_ptr<릴레이> 뷰어() {
-    auto v = 릴레이만들기(relay_->origin(), 코드);
-    EXPECT_FALSE(v->로그인("reviewer", "secret").second);
-    EXPECT_EQ(v->입장().first.상태, 200);
-    return v;
-  }
+  std::shared_ptr<릴레이> 뷰어() { return 시험::입장한뷰어(relay_->origin(), 코드); }
 
   fs::path 기록경로() const { return 폴더_.경로() / "기록" / "접속기록.psv"; }
 
@@ -138,7 +134,7 @@ TEST_F(HostProcess, ServesFramesTakesInputAndClosesTheRoom) {
     EXPECT_EQ(행들[i][11], "0");
   }
   EXPECT_EQ(사건들, (std::vector<std::string>{"시작", "입장", "끝"}));
-  EXPECT_EQ(행들[2][8], "reviewer");
+  EXPECT_EQ(행들[2][8], 시험::심사자아이디);
   EXPECT_EQ(행들[3][13], "티어 local");
 }
 
@@ -187,7 +183,7 @@ TEST_F(HostProcess, CapturesTheDisplayAndReleasesKeysWhenTheViewerLeaves) {
   const auto 행들 = 기록행들();
   ASSERT_GE(행들.size(), 4u);
   EXPECT_EQ(행들[3][1], "퇴장");
-  EXPECT_EQ(행들[3][8], "reviewer");
+  EXPECT_EQ(행들[3][8], 시험::심사자아이디);
   XCloseDisplay(연결);
 }
 

@@ -23,6 +23,7 @@
 
 #include "relay/relay.h"
 #include "relayd/server.h"
+#include "support/reviewer.h"
 #include "support/testsupport.h"
 
 // Last: Xlib's macros (None, Bool, Status) break the headers above.
@@ -148,7 +149,7 @@ class WindowsHost : public ::testing::Test {
     윈도우빌드_ = 경로;
     if (!화면_->시작됨()) GTEST_SKIP() << "Xvfb could not start";
     서버설정 s;
-    s.방.심사자들 = {{"reviewer", "secret"}};
+    s.방.심사자들 = {{시험::심사자아이디, 시험::심사자비밀번호}};
     relay_ = std::make_unique<실행중릴레이>(s);
     ASSERT_NE(relay_->서버(), nullptr) << relay_->시작오류().문();
     std::error_code 무시;
@@ -163,12 +164,7 @@ class WindowsHost : public ::testing::Test {
     return std::make_unique<시험::배경프로세스>(인자, 환경);
   }
 
-  std::shared_ptr<릴레이> 뷰어() {
-    auto v = 릴레이만들기(relay_->origin(), 코드);
-    EXPECT_FALSE(v->로그인("reviewer", "secret").second);
-    EXPECT_EQ(v->입장().first.상태, 200);
-    return v;
-  }
+  std::shared_ptr<릴레이> 뷰어() { return 시험::입장한뷰어(relay_->origin(), 코드); }
 
   // The next frame that arrives after 이후, opened and decoded.
   RGB그림 프레임받기(릴레이& v, int64_t& 이후) {

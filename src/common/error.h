@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/printf_check.h"
+
 namespace kelvra {
 
 enum class 오류종류 {
@@ -39,7 +41,7 @@ class 오류 {
 };
 
 // A failure from a printf-style format.
-오류 오류만들기(const char* 형식, ...) __attribute__((format(gnu_printf, 1, 2)));
+오류 오류만들기(const char* 형식, ...) KELVRA_PRINTF(1, 2);
 
 // "서버 <status>": the relay answered with an unexpected HTTP status.
 오류 상태오류(int 상태);

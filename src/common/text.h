@@ -5,9 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "common/printf_check.h"
+
 namespace kelvra {
 
-std::string 형식(const char* 형식문, ...) __attribute__((format(gnu_printf, 1, 2)));
+std::string 형식(const char* 형식문, ...) KELVRA_PRINTF(1, 2);
 std::string 형식목록(const char* 형식문, va_list 인자);
 
 // The text in double quotes with escapes for quotes, backslashes and control

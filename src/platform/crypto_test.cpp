@@ -45,7 +45,7 @@ TEST(Crypto, HkdfKnownAnswers) {
 }
 
 TEST(Crypto, AesGcmKnownAnswersAndTampering) {
-  // The GCM specification's test cases 13 (empty) and 16 (with additional data).
+  // The published AES-GCM test vectors 13 (empty) and 16 (with additional data).
   struct 경우 {
     const char *키, *논스, *평문, *연관, *암호문태그;
   };
